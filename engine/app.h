@@ -1,0 +1,101 @@
+#pragma once
+// The application: owns the clock, time, scheduler, thread pool, scenes,
+// preferences and application facts, and runs frames.
+//
+// One App is "current" at a time (the last one constructed and not yet
+// destroyed); the engine's static facades (Time, PlayerPrefs, Application,
+// SceneManager, ...) forward to it. Tests make a fresh App per test.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Clock;
+class TimeState;
+class Scheduler;
+class ThreadPool;
+class SceneManager;
+class PlayerPrefsStore;
+class ApplicationState;
+
+// What the command line (or a test) sets.
+struct AppOptions {
+  std::filesystem::path dataDir;     // persistent data folder; empty: $XDG_DATA_HOME/zelvo
+  std::filesystem::path assetsDir;   // streaming folder; empty: the installed assets/
+  bool headless = false;             // no window
+  std::optional<std::int64_t> frames;  // run this many frames, then quit
+  std::filesystem::path screenshot;  // headless: write the last frame here as PNG
+  std::filesystem::path script;      // headless: scripted session
+  std::vector<std::string> extra;    // options later modules read (name=value or flags)
+};
+
+// Parses argv. Returns the options, or std::nullopt after printing usage;
+// `exitCode` is then 0 for --help and 2 for a bad option.
+std::optional<AppOptions> ParseCommandLine(int argc, char** argv, int& exitCode);
+std::string Usage();
+
+// Phases of a frame, in order. Modules hook work into the phases that are
+// not the engine's own (input, layout, render).
+enum class FramePhase {
+  Input,        // poll the platform, update Input
+  Update,       // engine: Start of new components, then Update
+  Coroutines,   // engine: NextFrame/Frames/Seconds/Until, pool completions, queued main-thread work
+  LateUpdate,   // engine
+  Layout,       // UI layout
+  Render,       // draw cameras, present
+  EndOfFrame,   // engine: EndOfFrame waits
+  Cleanup,      // engine: objects destroyed this frame are freed
+};
+
+class App {
+ public:
+  // `clock` null means the real monotonic clock.
+  explicit App(AppOptions options = {}, std::shared_ptr<Clock> clock = nullptr);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  static App* Current();
+
+  const AppOptions& Options() const;
+  Clock& GetClock();
+  TimeState& Time();
+  Scheduler& GetScheduler();
+  ThreadPool& Pool();
+  SceneManager& Scenes();
+  PlayerPrefsStore& Prefs();
+  ApplicationState& Application();
+
+  // Runs one frame through every phase.
+  void Frame();
+  // Runs frames until a quit is requested or the frame limit is reached,
+  // then Shutdown(). Returns the process exit code.
+  int Run();
+
+  void RequestQuit(int exitCode = 0);
+  bool QuitRequested() const;
+
+  // Pause and focus notifications to every component (the platform layer calls these).
+  void SetPaused(bool paused);
+  void SetFocused(bool focused);
+
+  // Sends the pause and quit notifications, saves preferences, destroys every
+  // object. Safe to call twice; the destructor calls it.
+  void Shutdown();
+
+  using HookId = std::uint64_t;
+  HookId AddHook(FramePhase phase, std::function<void()> hook);
+  void RemoveHook(HookId id);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+// The engine's log: levels, a message event, stderr by default.
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/event.h"
+
+namespace engine {
+
+enum class LogType { Log, Warning, Error, Exception };
+
+const char* LogTypeName(LogType type);
+
+class Log {
+ public:
+  // Raised for every message, on the thread that logged it.
+  // Handlers run under the log's lock: they must not log themselves.
+  static Event<LogType, const std::string&, const std::string&>& OnMessage();
+
+  static void Write(LogType type, std::string_view message, std::string_view stackTrace = {});
+  static void Info(std::string_view message) { Write(LogType::Log, message); }
+  static void Warning(std::string_view message) { Write(LogType::Warning, message); }
+  static void Error(std::string_view message) { Write(LogType::Error, message); }
+  static void Exception(std::string_view message) { Write(LogType::Exception, message); }
+
+  // Turns the default stderr sink on or off (tests turn it off to keep output clean).
+  static void SetStderr(bool enabled);
+  static bool StderrEnabled();
+};
+
+// Captures every message while alive; for tests and tools.
+class LogCapture {
+ public:
+  struct Entry {
+    LogType type;
+    std::string message;
+  };
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::vector<Entry> Entries() const;
+  // True when some message of the given type contains the text.
+  bool Contains(LogType type, std::string_view text) const;
+  std::size_t Count(LogType type) const;
+  void Clear();
+
+ private:
+  mutable std::mutex m_mutex;
+  std::vector<Entry> m_entries;
+  Event<LogType, const std::string&, const std::string&>::Id m_id;
+};
+
+}  // namespace engine
