@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -33,10 +34,16 @@ struct AppOptions {
   std::filesystem::path screenshot;  // headless: write the last frame here as PNG
   std::filesystem::path script;      // headless: scripted session
   std::vector<std::string> extra;    // options later modules read (name=value or flags)
+
+  // An extra option by name without the dashes: its value ("" for a flag),
+  // or nothing when it was not given. The last one given wins.
+  std::optional<std::string> Extra(std::string_view name) const;
 };
 
-// Parses argv. Returns the options, or std::nullopt after printing usage;
-// `exitCode` is then 0 for --help and 2 for a bad option.
+// Parses argv. Returns the options, or std::nullopt after printing usage
+// (to stdout for --help, with the error to stderr otherwise); `exitCode` is
+// then 0 for --help and 2 for an unknown option or a bad value. Values follow
+// their option as the next argument or after '='.
 std::optional<AppOptions> ParseCommandLine(int argc, char** argv, int& exitCode);
 std::string Usage();
 
@@ -72,10 +79,12 @@ class App {
   PlayerPrefsStore& Prefs();
   ApplicationState& Application();
 
-  // Runs one frame through every phase.
+  // Runs one frame through every phase. In the engine's own phases, hooks
+  // run after the engine's work.
   void Frame();
   // Runs frames until a quit is requested or the frame limit is reached,
-  // then Shutdown(). Returns the process exit code.
+  // then Shutdown(). Returns the process exit code. A windowed run on the
+  // real clock sleeps out each frame to honour Time's target frame rate.
   int Run();
 
   void RequestQuit(int exitCode = 0);
@@ -89,6 +98,9 @@ class App {
   // object. Safe to call twice; the destructor calls it.
   void Shutdown();
 
+  // Hooks run in the order they were added; one added during its phase
+  // first runs in the next frame, one removed does not run again. An
+  // exception from a hook is logged.
   using HookId = std::uint64_t;
   HookId AddHook(FramePhase phase, std::function<void()> hook);
   void RemoveHook(HookId id);

@@ -1,0 +1,60 @@
+#include "core/game_config.h"
+
+namespace core {
+
+std::atomic<GameConfig*> GameConfig::m_instance{nullptr};
+
+GameConfig::~GameConfig() {
+  GameConfig* self = this;
+  m_instance.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+}
+
+void GameConfig::Init() {
+  m_instance.store(this, std::memory_order_release);
+  if (IsRelease) {
+    DisableAds = false;
+    CheatHint = false;
+    ForceNotificationSend = false;
+    TestServer = false;
+    SimpleDebug = false;
+    IsLogInFile = false;
+    TestEvents = false;
+    ShowImagesId = false;
+    IsTestImagesWithJira = false;
+    IsStatusBarHideForce = false;
+    IsEnableColoringAnimation = false;
+    IsOnlyMainHost = false;
+    IsSimulateANR = false;
+    SimulateCrash = false;
+    SimulateWebViewCrash = false;
+    SimulateNonFatal = false;
+    TestBrokenSaves = false;
+    TestX3Boosts = false;
+    TestLowImages = false;
+    RegeneratePreviewToV2 = false;
+    DisableCloud = false;
+    TestNewsGoogleSheet = false;
+    ServerEnable = true;
+  } else {
+    ShowImagesId = true;
+  }
+  CheatColoring = !IsRelease;
+  ClearCashInMore = !IsRelease;
+}
+
+bool IsReleaseBuild() {
+#ifdef NDEBUG
+  return true;
+#else
+  return false;
+#endif
+}
+
+GameConfig DefaultGameConfig(bool releaseBuild) {
+  GameConfig config;
+  config.IsRelease = releaseBuild;
+  config.SimpleDebug = !releaseBuild;
+  return config;
+}
+
+}  // namespace core

@@ -1,0 +1,116 @@
+#include "engine/window.h"
+
+#include <SDL.h>
+
+#include "engine/application.h"
+#include "engine/log.h"
+
+namespace engine {
+
+std::unique_ptr<Window> Window::Open(App& app, const Options& options) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Log::Error(std::string("Window: SDL video could not start: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_Window* window =
+      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                       options.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) {
+    Log::Error(std::string("Window: cannot open the window: ") + SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return nullptr;
+  }
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) {
+    Log::Error(std::string("Window: no renderer: ") + SDL_GetError());
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return nullptr;
+  }
+  return std::unique_ptr<Window>(new Window(app, window, renderer));
+}
+
+Window::Window(App& app, SDL_Window* window, SDL_Renderer* renderer)
+    : m_app(app), m_window(window), m_renderer(renderer) {
+  m_inputHook = m_app.AddHook(FramePhase::Input, [this] { PumpEvents(); });
+  m_renderHook = m_app.AddHook(FramePhase::Render, [this] {
+    if (m_autoPresent) Present();
+  });
+}
+
+Window::~Window() {
+  m_app.RemoveHook(m_inputHook);
+  m_app.RemoveHook(m_renderHook);
+  if (m_renderer) SDL_DestroyRenderer(m_renderer);
+  if (m_window) SDL_DestroyWindow(m_window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+int Window::width() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(m_renderer, &w, &h);
+  return w;
+}
+
+int Window::height() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(m_renderer, &w, &h);
+  return h;
+}
+
+void Window::PumpEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    Handle(e);
+    m_onEvent.Invoke(e);
+  }
+}
+
+void Window::Handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      m_app.RequestQuit(0);
+      break;
+    case SDL_KEYDOWN:
+      if (m_escapeQuits && e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) m_app.RequestQuit(0);
+      break;
+    case SDL_APP_LOWMEMORY:
+      m_app.Application().NotifyLowMemory();
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          m_app.SetFocused(true);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          m_app.SetFocused(false);
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          m_minimised = true;
+          m_app.SetPaused(true);
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          if (m_minimised) {
+            m_minimised = false;
+            m_app.SetPaused(false);
+          }
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void Window::Present() {
+  SDL_SetRenderDrawColor(m_renderer, 255, 255, 255, 255);
+  SDL_RenderClear(m_renderer);
+  SDL_RenderPresent(m_renderer);
+}
+
+}  // namespace engine

@@ -1,0 +1,129 @@
+// The configuration's build rules.
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "core/game_config.h"
+
+namespace core {
+namespace {
+
+// Every switch, by name, so the rules are checked one by one.
+std::vector<std::pair<const char*, bool GameConfig::*>> Switches() {
+  return {
+      {"IsRelease", &GameConfig::IsRelease},
+      {"ServerEnable", &GameConfig::ServerEnable},
+      {"SimpleDebug", &GameConfig::SimpleDebug},
+      {"IsLogInFile", &GameConfig::IsLogInFile},
+      {"TestEvents", &GameConfig::TestEvents},
+      {"ShowImagesId", &GameConfig::ShowImagesId},
+      {"ForceNotificationSend", &GameConfig::ForceNotificationSend},
+      {"TestServer", &GameConfig::TestServer},
+      {"IsForceLockitUpdate", &GameConfig::IsForceLockitUpdate},
+      {"IsOnlyMainHost", &GameConfig::IsOnlyMainHost},
+      {"TestBrokenSaves", &GameConfig::TestBrokenSaves},
+      {"TestX3Boosts", &GameConfig::TestX3Boosts},
+      {"TestLowImages", &GameConfig::TestLowImages},
+      {"DisableCloud", &GameConfig::DisableCloud},
+      {"RegeneratePreviewToV2", &GameConfig::RegeneratePreviewToV2},
+      {"DisableAds", &GameConfig::DisableAds},
+      {"CheatColoring", &GameConfig::CheatColoring},
+      {"CheatHint", &GameConfig::CheatHint},
+      {"ClearCashInMore", &GameConfig::ClearCashInMore},
+      {"IsTestImagesWithJira", &GameConfig::IsTestImagesWithJira},
+      {"IsStatusBarHideForce", &GameConfig::IsStatusBarHideForce},
+      {"IsEnableColoringAnimation", &GameConfig::IsEnableColoringAnimation},
+      {"IsSimulateANR", &GameConfig::IsSimulateANR},
+      {"SimulateCrash", &GameConfig::SimulateCrash},
+      {"SimulateWebViewCrash", &GameConfig::SimulateWebViewCrash},
+      {"SimulateNonFatal", &GameConfig::SimulateNonFatal},
+      {"TestNewsGoogleSheet", &GameConfig::TestNewsGoogleSheet},
+  };
+}
+
+TEST(GameConfigTest, NewConfigHasTheConstructorValues) {
+  const GameConfig config;
+  for (const auto& [name, member] : Switches()) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(config.*member, std::string_view(name) == "ServerEnable");
+  }
+  EXPECT_EQ(config.EnabledColor, engine::Color(0.5f, 0.5f, 0.5f, 1.0f));
+  EXPECT_EQ(config.DisabledColor, engine::Color::white());
+  EXPECT_EQ(config.BorderColor, engine::Color::black());
+  EXPECT_EQ(config.FullscreenImageRect, ConfigRect{});
+  EXPECT_EQ(config.NoFullscreenImageRect, ConfigRect{});
+  EXPECT_TRUE(config.EmbedIds.empty());
+}
+
+TEST(GameConfigTest, ReleaseForcesEveryTestSwitchOff) {
+  GameConfig config;
+  for (const auto& [name, member] : Switches()) config.*member = true;
+  config.ServerEnable = false;
+  config.Init();
+  for (const auto& [name, member] : Switches()) {
+    SCOPED_TRACE(name);
+    const std::string_view n(name);
+    EXPECT_EQ(config.*member, n == "IsRelease" || n == "ServerEnable" || n == "IsForceLockitUpdate");
+  }
+}
+
+TEST(GameConfigTest, OtherBuildsShowKeysAndCheatsAndKeepTheRest) {
+  {
+    GameConfig config;
+    for (const auto& [name, member] : Switches()) config.*member = false;
+    config.Init();
+    for (const auto& [name, member] : Switches()) {
+      SCOPED_TRACE(name);
+      const std::string_view n(name);
+      EXPECT_EQ(config.*member, n == "ShowImagesId" || n == "CheatColoring" || n == "ClearCashInMore");
+    }
+  }
+  {
+    GameConfig config;
+    for (const auto& [name, member] : Switches()) config.*member = true;
+    config.IsRelease = false;
+    config.Init();
+    for (const auto& [name, member] : Switches()) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(config.*member, std::string_view(name) != "IsRelease");
+    }
+  }
+}
+
+TEST(GameConfigTest, InstanceIsTheRegisteredConfigWhileItLives) {
+  EXPECT_EQ(GameConfig::Instance(), nullptr);
+  {
+    GameConfig first;
+    first.Init();
+    EXPECT_EQ(GameConfig::Instance(), &first);
+    {
+      GameConfig copy = first;  // a copy is not registered
+      EXPECT_EQ(GameConfig::Instance(), &first);
+    }
+    EXPECT_EQ(GameConfig::Instance(), &first);
+  }
+  EXPECT_EQ(GameConfig::Instance(), nullptr);
+}
+
+TEST(GameConfigTest, DefaultConfigurationPerBuild) {
+  GameConfig release = DefaultGameConfig(true);
+  release.Init();
+  EXPECT_TRUE(release.IsRelease);
+  EXPECT_TRUE(release.ServerEnable);
+  EXPECT_FALSE(release.SimpleDebug);
+  EXPECT_FALSE(release.CheatColoring);
+
+  GameConfig debug = DefaultGameConfig(false);
+  debug.Init();
+  EXPECT_FALSE(debug.IsRelease);
+  EXPECT_TRUE(debug.ServerEnable);
+  EXPECT_TRUE(debug.SimpleDebug);
+  EXPECT_TRUE(debug.ShowImagesId);
+  EXPECT_TRUE(debug.CheatColoring);
+  EXPECT_FALSE(debug.DisableAds);
+}
+
+}  // namespace
+}  // namespace core
