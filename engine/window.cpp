@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/application.h"
+#include "engine/input/input.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -63,6 +64,7 @@ void Window::PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     Handle(e);
+    Input::HandleSdlEvent(e);
     m_onEvent.Invoke(e);
   }
 }

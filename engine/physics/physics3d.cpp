@@ -1,0 +1,130 @@
+#include "engine/physics/physics3d.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/log.h"
+#include "engine/physics/collider_world.h"
+
+namespace engine {
+
+namespace {
+
+using World3D = physics::ColliderWorld<Collider, 3>;
+
+World3D& World() {
+  static World3D* world = new World3D;
+  return *world;
+}
+
+std::uint64_t NextSerial() {
+  static std::uint64_t serial = 0;
+  return ++serial;
+}
+
+bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+// ---- Collider ----
+
+Collider::Collider() : m_serial(NextSerial()) {}
+
+Collider::~Collider() { World().Remove(this); }
+
+void Collider::OnEnable() {
+  m_shapeDirty = true;
+  World().Add(this);
+}
+
+void Collider::OnDisable() { World().Remove(this); }
+
+void Collider::ShapeChanged() {
+  m_shapeDirty = true;
+  World().ShapeChanged(this);
+}
+
+bool Collider::SyncShape() {
+  const Transform* t = transform();
+  if (!t) {
+    if (m_worldShape.TriangleCount() == 0) return false;
+    m_worldShape.Clear();
+    m_watch.Forget();
+    return true;
+  }
+  if (!m_shapeDirty && !m_watch.Changed(t)) return false;
+  m_worldShape.Clear();
+  BuildWorldShape(t->localToWorldMatrix(), m_worldShape);
+  m_worldShape.Finish();
+  m_watch.Capture(t);
+  m_shapeDirty = false;
+  return true;
+}
+
+float Collider::DistanceTo(Vector3 point) {
+  if (SyncShape()) World().ShapeChanged(this);
+  const float d2 = m_worldShape.SquaredDistance({point.x, point.y, point.z});
+  return d2 >= physics::kHuge ? INFINITY : std::sqrt(d2);
+}
+
+// ---- MeshCollider ----
+
+void MeshCollider::SetMesh(std::span<const Vector3> vertices, std::span<const std::uint32_t> indices) {
+  m_vertices.assign(vertices.begin(), vertices.end());
+  m_indices.clear();
+  m_indices.reserve(indices.size() - indices.size() % 3);
+  std::size_t bad = 0;
+  for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+    const std::uint32_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
+    if (a >= m_vertices.size() || b >= m_vertices.size() || c >= m_vertices.size() || !Finite(m_vertices[a]) ||
+        !Finite(m_vertices[b]) || !Finite(m_vertices[c])) {
+      ++bad;
+      continue;
+    }
+    m_indices.insert(m_indices.end(), {a, b, c});
+  }
+  if (indices.size() % 3 != 0)
+    Log::Error("MeshCollider.SetMesh: " + std::to_string(indices.size()) + " indices on " + name() +
+               " are not whole triangles; the rest is ignored");
+  if (bad > 0)
+    Log::Error("MeshCollider.SetMesh: " + std::to_string(bad) + " triangles of " + name() +
+               " name missing or non-finite vertices and are left out");
+  ShapeChanged();
+}
+
+void MeshCollider::SetMesh(std::span<const Vector2> vertices, std::span<const std::uint32_t> indices) {
+  std::vector<Vector3> v;
+  v.reserve(vertices.size());
+  for (const Vector2& p : vertices) v.emplace_back(p.x, p.y, 0.0f);
+  SetMesh(std::span<const Vector3>(v), indices);
+}
+
+void MeshCollider::ClearMesh() {
+  m_vertices.clear();
+  m_indices.clear();
+  ShapeChanged();
+}
+
+void MeshCollider::BuildWorldShape(const Matrix4x4& m, physics::TriangleShape& out) const {
+  std::vector<physics::P3> world;
+  world.reserve(m_vertices.size());
+  for (const Vector3& v : m_vertices) {
+    const Vector3 w = m.MultiplyPoint3x4(v);
+    world.push_back({w.x, w.y, w.z});
+  }
+  for (std::size_t i = 0; i + 2 < m_indices.size(); i += 3)
+    out.AddTriangle(world[m_indices[i]], world[m_indices[i + 1]], world[m_indices[i + 2]]);
+}
+
+// ---- Physics ----
+
+int Physics::OverlapSphereNonAlloc(Vector3 position, float radius, std::span<Collider*> results, LayerMask layerMask) {
+  const float centre[3] = {position.x, position.y, position.z};
+  return World().Overlap(centre, radius, layerMask, results);
+}
+
+void Physics::SyncTransforms() { World().SyncTransforms(); }
+std::size_t Physics::ColliderCount() { return World().Count(); }
+std::uint64_t Physics::GridRebuilds() { return World().Rebuilds(); }
+
+}  // namespace engine
