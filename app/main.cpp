@@ -2,7 +2,10 @@
 
 #include <memory>
 
+#include "core/device_tools.h"
 #include "engine/app.h"
+#include "engine/render/demo.h"
+#include "engine/render/graphics.h"
 #include "engine/window.h"
 
 int main(int argc, char** argv) {
@@ -12,9 +15,23 @@ int main(int argc, char** argv) {
 
   engine::App app(*options);
   std::unique_ptr<engine::Window> window;  // destroyed before the app
+  // --tablet / --phone: the device the desktop plays, and its window size.
+  const auto device = core::DeviceTools::DeviceFromOptions(*options);
+  core::DeviceTools::SetDesktopDevice(device);
   if (!options->headless) {
-    window = engine::Window::Open(app);
+    engine::Window::Options windowOptions;
+    if (device) {
+      windowOptions.width = device->width;
+      windowOptions.height = device->height;
+    }
+    window = engine::Window::Open(app, windowOptions);
     if (!window) return 1;
+    window->SetAutoPresent(false);  // the graphics present
   }
-  return app.Run();
+  engine::Graphics graphics(app);  // destroyed before the window
+  if (window) graphics.AttachWindow(window->sdlWindow(), window->renderer());
+  engine::BuildRenderDemo();
+  const int code = app.Run();
+  if (!options->screenshot.empty() && !graphics.WriteScreenPNG(options->screenshot)) return code ? code : 1;
+  return code;
 }

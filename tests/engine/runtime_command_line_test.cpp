@@ -74,7 +74,7 @@ TEST(RuntimeCommandLine, HelpPrintsUsageToStdoutAndExitsWithZero) {
 TEST(RuntimeCommandLine, BadArgumentsPrintUsageAndExitWithTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {"--bogus"},
-      {"--tablet"},           // not an option yet
+      {"--tablet-mode"},      // not an option
       {"headless"},           // not an option at all
       {"-h"},
       {"--frames"},           // value missing

@@ -1,0 +1,196 @@
+#pragma once
+// Serialization::Serializer: record files, each one MS-NRBF message holding
+// one object graph (see record.h for the record classes).
+//
+// The synchronous operations run on the calling thread. The asynchronous ones
+// start on the main thread and resume there: the file work runs on the pool,
+// a save goes to the target path plus ".tmp" which then replaces the target
+// in one rename, two saves of one file never overlap, and a load of a file
+// waits while that file is being saved.
+//
+// A record saved asynchronously is serialised on the main thread when the
+// save starts, and only those bytes go to the pool; the caller may go on
+// changing the live object at once.
+//
+// Every failure is logged and gives false or null; nothing throws.
+
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <iterator>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/serialization/record.h"
+#include "engine/log.h"
+#include "engine/scheduler.h"
+#include "engine/task.h"
+
+namespace Serialization {
+
+class Serializer {
+ public:
+  // ---- synchronous: any thread ----
+
+  template <class T>
+  static bool SaveToFile(const std::string& fileName, const T& object) {
+    SetNormalAttributesForFile(fileName);
+    std::vector<std::uint8_t> bytes;
+    if (!Snapshot(fileName, object, bytes)) return false;
+    return WriteFile(fileName, bytes);
+  }
+  template <class T>
+  static bool SaveToFile(const std::string& fileName, const std::shared_ptr<T>& object) {
+    if (!object) {
+      LogSaveError(fileName, "no object to save");
+      return false;
+    }
+    return SaveToFile(fileName, *object);
+  }
+
+  // The root object, or null (logged) for a missing or unreadable file, a
+  // malformed record, or a root of another class.
+  template <class T>
+  static std::shared_ptr<T> LoadFromFile(const std::string& fileName) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!ReadFile(fileName, bytes, error)) {
+      LogLoadError(fileName, error);
+      return nullptr;
+    }
+    return Load<T>(bytes, fileName);
+  }
+  template <class T>
+  static std::shared_ptr<T> LoadFromBytes(std::span<const std::uint8_t> bytes) {
+    return Load<T>(bytes, "");
+  }
+  // Reads from the start of a seekable stream, wherever it stands; the stream
+  // stays open.
+  template <class T>
+  static std::shared_ptr<T> LoadFromStream(std::istream& stream) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!ReadStream(stream, bytes, error)) {
+      LogLoadError("", error);
+      return nullptr;
+    }
+    return Load<T>(bytes, "");
+  }
+
+  // Makes an existing file writable by its owner; a failure is logged.
+  static void SetNormalAttributesForFile(const std::string& fileName);
+
+  // ---- asynchronous: start on the main thread ----
+
+  template <class T>
+  static engine::Task<bool> SaveToFileAsync(std::string fileName, std::shared_ptr<T> object) {
+    if (fileName.empty() || !object) co_return false;
+    if (IsSaving(fileName)) {
+      while (IsSaving(fileName)) co_await engine::NextFrame();
+      if (!AppControllerExists()) co_return false;
+    }
+    BusyFile busy(fileName);
+    std::vector<std::uint8_t> bytes;
+    if (!Snapshot(fileName, *object, bytes)) co_return false;
+    auto write = [temporary = fileName + TemporarySuffix(), bytes = std::move(bytes)] {
+      SetNormalAttributesForFile(temporary);
+      return WriteFile(temporary, bytes);
+    };
+    const bool written = co_await engine::RunOnPool(std::move(write));
+    if (!written) co_return false;
+    co_return ReplaceWithTemporary(fileName);
+  }
+
+  template <class T>
+  static engine::Task<std::shared_ptr<T>> LoadFromFileAsync(std::string fileName) {
+    if (IsSaving(fileName)) {
+      while (IsSaving(fileName)) co_await engine::NextFrame();
+      co_await engine::NextFrame();
+      if (!AppControllerExists()) co_return nullptr;
+    }
+    auto load = [fileName] { return LoadFromFile<T>(fileName); };
+    std::shared_ptr<T> result = co_await engine::RunOnPool(std::move(load));
+    co_return result;
+  }
+
+  template <class T>
+  static engine::Task<std::shared_ptr<T>> LoadFromBytesAsync(std::vector<std::uint8_t> bytes) {
+    auto load = [bytes = std::move(bytes)] { return LoadFromBytes<T>(bytes); };
+    std::shared_ptr<T> result = co_await engine::RunOnPool(std::move(load));
+    co_return result;
+  }
+
+  // The stream is read on the pool: leave it alone until the task completes.
+  template <class T>
+  static engine::Task<std::shared_ptr<T>> LoadFromStreamAsync(std::shared_ptr<std::istream> stream) {
+    if (!stream) co_return nullptr;
+    auto load = [stream] { return LoadFromStream<T>(*stream); };
+    std::shared_ptr<T> result = co_await engine::RunOnPool(std::move(load));
+    co_return result;
+  }
+
+  // ---- the rest ----
+
+  // True while an asynchronous save of exactly this name is in progress
+  // (the busy list). Main thread only.
+  static bool IsSaving(const std::string& fileName);
+
+  static const char* TemporarySuffix() { return ".tmp"; }
+
+  // Whether the app controller exists; a request that waited for a busy
+  // file gives up when it does not. Filled in by the app at start-up;
+  // until then the test fails.
+  static void SetAppControllerCheck(std::function<bool()> check);
+  // Receives a failed replacement of a file by its temporary file.
+  static void SetCrashReporter(std::function<void(const std::string&)> report);
+
+  // Serialises an object for a save; false (logged as a save error) when that fails.
+  template <class T>
+  static bool Snapshot(const std::string& fileName, const T& object, std::vector<std::uint8_t>& bytes) {
+    try {
+      bytes = Serialize(object);
+      return true;
+    } catch (const std::exception& e) {
+      LogSaveError(fileName, e.what());
+      return false;
+    }
+  }
+
+ private:
+  class BusyFile {
+   public:
+    explicit BusyFile(std::string fileName);
+    ~BusyFile();
+    BusyFile(const BusyFile&) = delete;
+    BusyFile& operator=(const BusyFile&) = delete;
+
+   private:
+    std::string m_fileName;
+  };
+
+  template <class T>
+  static std::shared_ptr<T> Load(std::span<const std::uint8_t> bytes, const std::string& fileName) {
+    try {
+      ReadStats stats;
+      auto root = Deserialize<T>(bytes, nrbf::ReadLimits{}, &stats);
+      if (stats.end < bytes.size()) LogTrailingBytes(fileName, bytes.size() - stats.end);
+      return root;
+    } catch (const std::exception& e) {
+      LogLoadError(fileName, e.what());
+      return nullptr;
+    }
+  }
+
+  static bool WriteFile(const std::string& fileName, std::span<const std::uint8_t> bytes);
+  static bool ReadFile(const std::string& fileName, std::vector<std::uint8_t>& bytes, std::string& error);
+  static bool ReadStream(std::istream& stream, std::vector<std::uint8_t>& bytes, std::string& error);
+  static bool ReplaceWithTemporary(const std::string& fileName);
+  static bool AppControllerExists();
+  static void LogSaveError(const std::string& fileName, const std::string& message);
+  static void LogLoadError(const std::string& fileName, const std::string& message);
+  static void LogTrailingBytes(const std::string& fileName, std::size_t count);
+};
+
+}  // namespace Serialization

@@ -1,0 +1,54 @@
+#include "core/ui_widgets/button_pointer.h"
+
+#include "core/system_extends.h"
+#include "engine/scheduler.h"
+
+namespace core {
+
+void ButtonPointer::InitTap(std::function<void()> action) {
+  if (action) actionTap += std::move(action);
+  for (engine::GameObject* o = gameObject(); o; o = o->parent()) {
+    for (const auto& c : o->components()) {
+      if (c.get() == this) continue;
+      if (auto* up = dynamic_cast<engine::ui::IPointerUpHandler*>(c.get())) m_pointerUpHandlers.push_back({engine::Ref(c), up});
+      if (auto* down = dynamic_cast<engine::ui::IPointerDownHandler*>(c.get())) m_pointerDownHandlers.push_back({engine::Ref(c), down});
+    }
+  }
+}
+
+void ButtonPointer::InitLongTap(std::function<void()> action) {
+  if (action) actionLongTap += std::move(action);
+}
+
+engine::Task<void> ButtonPointer::PressTimer() {
+  auto self = engine::Ref(this);
+  co_await engine::Seconds(kLongTapTime);
+  if (!engine::Alive(self) || !m_isPressed) co_return;
+  SystemExtends::SafeInvoke(actionLongTap);
+  m_longTapPressed = true;
+  m_isPressed = false;
+}
+
+void ButtonPointer::OnPointerDown(engine::ui::PointerEventData& eventData) {
+  mousePos = eventData.position;
+  m_pressTimer.reset();
+  m_isPressed = true;
+  m_pressTimer.emplace(PressTimer());
+  for (const auto& r : m_pointerDownHandlers)
+    if (engine::Alive(r.owner)) r.handler->OnPointerDown(eventData);
+}
+
+void ButtonPointer::OnPointerUp(engine::ui::PointerEventData& eventData) {
+  if ((eventData.position - mousePos).magnitude() > kMoveTolerance) {
+    m_isPressed = false;
+    m_longTapPressed = false;
+    return;
+  }
+  if (!m_longTapPressed) SystemExtends::SafeInvoke(actionTap);
+  m_longTapPressed = false;
+  m_isPressed = false;
+  for (const auto& r : m_pointerUpHandlers)
+    if (engine::Alive(r.owner)) r.handler->OnPointerUp(eventData);
+}
+
+}  // namespace core

@@ -1,0 +1,256 @@
+#include "engine/render/graphics.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <fstream>
+#include <system_error>
+
+#include "engine/application.h"
+#include "engine/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/image_codec.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screen.h"
+#include "engine/render/texture.h"
+#include "engine/time.h"
+
+namespace engine {
+namespace {
+Graphics* g_current = nullptr;
+}  // namespace
+
+namespace detail {
+raster::Surface* ScreenSurface() { return g_current ? &g_current->screen() : nullptr; }
+}  // namespace detail
+
+Graphics::Graphics(App& app, GraphicsOptions options) : m_app(app), m_dpi(options.dpi) {
+  m_screen.Resize(std::max(1, options.screenWidth), std::max(1, options.screenHeight));
+  m_previous = g_current;
+  g_current = this;
+  m_hook = m_app.AddHook(FramePhase::Render, [this] { RenderFrame(true); });
+}
+
+Graphics::~Graphics() {
+  m_app.RemoveHook(m_hook);
+  AttachWindow(nullptr);
+  if (g_current == this) g_current = m_previous;
+}
+
+Graphics* Graphics::Current() { return g_current; }
+
+int Screen::width() { return g_current ? g_current->screenWidth() : GraphicsOptions{}.screenWidth; }
+int Screen::height() { return g_current ? g_current->screenHeight() : GraphicsOptions{}.screenHeight; }
+float Screen::dpi() { return g_current ? g_current->dpi() : GraphicsOptions{}.dpi; }
+
+bool ScreenCapture::CaptureScreenshot(const std::filesystem::path& path) {
+  if (!g_current) {
+    Log::Error("CaptureScreenshot: there is no screen");
+    return false;
+  }
+  std::filesystem::path target = path;
+  if (target.is_relative())
+    if (App* app = App::Current()) target = app->Application().persistentDataPath() / target;
+  return g_current->SaveScreenshot(target);
+}
+
+std::shared_ptr<Texture2D> ScreenCapture::CaptureScreenshotAsTexture() {
+  if (!g_current) {
+    Log::Error("CaptureScreenshotAsTexture: there is no screen");
+    return nullptr;
+  }
+  g_current->RenderFrame(false);
+  const raster::Surface& s = g_current->screen();
+  auto tex = Texture2D::Create(s.width(), s.height(), TextureFormat::RGB24);
+  std::vector<Color32> px(s.size());
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = Color32::FromPacked(s.data()[i]);
+  tex->SetPixels32(px);
+  tex->Apply();
+  return tex;
+}
+
+void Graphics::SetScreenSize(int width, int height) {
+  width = std::clamp(width, 1, kMaxTextureSize);
+  height = std::clamp(height, 1, kMaxTextureSize);
+  if (width != m_screen.width() || height != m_screen.height()) m_screen.Resize(width, height);
+}
+
+void Graphics::AttachWindow(SDL_Window* window, SDL_Renderer* renderer) {
+  if (m_windowTexture) SDL_DestroyTexture(m_windowTexture);
+  if (m_windowRenderer && m_ownRenderer) SDL_DestroyRenderer(m_windowRenderer);
+  m_windowTexture = nullptr;
+  m_windowRenderer = nullptr;
+  m_ownRenderer = false;
+  m_textureWidth = m_textureHeight = 0;
+  m_window = window;
+  if (!window) return;
+  m_windowRenderer = renderer;
+  if (!m_windowRenderer) {
+    m_windowRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!m_windowRenderer) m_windowRenderer = SDL_CreateRenderer(window, -1, 0);
+    m_ownRenderer = m_windowRenderer != nullptr;
+  }
+  if (!m_windowRenderer) {
+    Log::Error(std::string("Graphics: cannot draw into the window: ") + SDL_GetError());
+    m_window = nullptr;
+    return;
+  }
+  FollowWindowSize();
+}
+
+void Graphics::FollowWindowSize() {
+  if (!m_window || !m_windowRenderer) return;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(m_windowRenderer, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  SetScreenSize(w, h);
+}
+
+void Graphics::RenderFrame(bool present) {
+  FollowWindowSize();
+  const std::vector<Camera*> cameras = Camera::allCameras();
+  const bool screenCamera =
+      std::any_of(cameras.begin(), cameras.end(), [](const Camera* c) { return c->targetTexture() == nullptr; });
+  if (!screenCamera) m_screen.Fill(Color32(0, 0, 0, 255));
+  for (Camera* camera : cameras) {
+    const auto& target = camera->targetTexture();
+    if (target) {
+      if (!target->IsDestroyed()) RenderCameraInto(*camera, target->surface());
+    } else {
+      RenderCameraInto(*camera, m_screen);
+    }
+  }
+  if (!m_overlays.empty()) {
+    RenderContext context(m_screen, m_screen.Bounds(), Matrix4x4::identity(), nullptr);
+    // Overlays may add or remove overlays while drawing: iterate over a copy.
+    const auto overlays = m_overlays;
+    for (const Overlay& o : overlays) {
+      context.SetClip(m_screen.Bounds());
+      o.draw(context);
+    }
+  }
+  RenderTexture::CollectTemporaries(Time::frameCount());
+  if (present) Present();
+}
+
+void Graphics::Present() {
+  if (!m_window || !m_windowRenderer) return;
+  const int w = m_screen.width(), h = m_screen.height();
+  if (!m_windowTexture || m_textureWidth != w || m_textureHeight != h) {
+    if (m_windowTexture) SDL_DestroyTexture(m_windowTexture);
+    // ABGR8888 is r, g, b, a in memory on a little-endian machine: our layout.
+    m_windowTexture = SDL_CreateTexture(m_windowRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!m_windowTexture) {
+      Log::Error(std::string("Graphics: cannot create the window texture: ") + SDL_GetError());
+      return;
+    }
+    m_textureWidth = w;
+    m_textureHeight = h;
+  }
+  SDL_UpdateTexture(m_windowTexture, nullptr, m_screen.data(), w * 4);
+  SDL_RenderClear(m_windowRenderer);
+  // The one flip: row 0 is the bottom of the screen surface, the top of the window.
+  SDL_RenderCopyEx(m_windowRenderer, m_windowTexture, nullptr, nullptr, 0.0, nullptr, SDL_FLIP_VERTICAL);
+  SDL_RenderPresent(m_windowRenderer);
+}
+
+std::vector<std::uint8_t> Graphics::EncodeScreenPNG() const {
+  std::vector<Color32> px(m_screen.size());
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = Color32::FromPacked(m_screen.data()[i]);
+  std::string error;
+  auto out = image::EncodePng(px.data(), m_screen.width(), m_screen.height(), false, &error);
+  if (out.empty()) Log::Error("Screenshot: " + error);
+  return out;
+}
+
+bool Graphics::SaveScreenshot(const std::filesystem::path& path) {
+  RenderFrame(false);
+  return WriteScreenPNG(path);
+}
+
+bool Graphics::WriteScreenPNG(const std::filesystem::path& path) const {
+  const auto png = EncodeScreenPNG();
+  if (png.empty()) return false;
+  std::filesystem::path tmp = path;
+  tmp += ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out || !out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()))) {
+      Log::Error("Screenshot: cannot write " + tmp.string());
+      std::error_code ec;
+      std::filesystem::remove(tmp, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  if (ec) {
+    Log::Error("Screenshot: cannot move " + tmp.string() + " to " + path.string() + ": " + ec.message());
+    std::filesystem::remove(tmp, ec);
+    return false;
+  }
+  return true;
+}
+
+Graphics::OverlayId Graphics::AddOverlay(int order, std::function<void(RenderContext&)> draw) {
+  const OverlayId id = ++m_nextOverlay;
+  auto it = std::upper_bound(m_overlays.begin(), m_overlays.end(), order,
+                             [](int o, const Overlay& e) { return o < e.order; });
+  m_overlays.insert(it, Overlay{id, order, std::move(draw)});
+  return id;
+}
+
+void Graphics::RemoveOverlay(OverlayId id) {
+  std::erase_if(m_overlays, [id](const Overlay& o) { return o.id == id; });
+}
+
+namespace {
+
+raster::Surface* BlitTarget(const std::shared_ptr<RenderTexture>& target) {
+  if (target) return target->IsDestroyed() ? nullptr : &target->surface();
+  return detail::ScreenSurface();
+}
+
+}  // namespace
+
+void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& target,
+                    const Material* material) {
+  raster::Surface* dst = BlitTarget(target);
+  if (!dst) {
+    Log::Error("Graphics.Blit: no target to draw into");
+    return;
+  }
+  raster::Sampler sampler;
+  if (source && !source->IsDestroyed()) sampler = source->MakeSampler();
+  if (!material) {
+    raster::BlitRect(*dst, dst->Bounds(), sampler, 0, 0, 1, 1);
+  } else {
+    const ResolvedShading shading = ResolveShading(material, nullptr);
+    sampler.alphaOnly = shading.shader == ShaderKind::Text;
+    const float w = static_cast<float>(dst->width()), h = static_cast<float>(dst->height());
+    const raster::Vertex quad[4] = {
+        {0, 0, 0, 0, shading.tint}, {w, 0, 1, 0, shading.tint}, {w, h, 1, 1, shading.tint}, {0, h, 0, 1, shading.tint}};
+    const std::uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    raster::DrawParams params;
+    params.clip = dst->Bounds();
+    params.texture = &sampler;
+    params.blend = raster::Blend::Replace;
+    raster::DrawTriangles(*dst, quad, indices, params);
+  }
+  RenderTexture::SetActive(target);
+}
+
+void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& target,
+                    Vector2 scale, Vector2 offset) {
+  raster::Surface* dst = BlitTarget(target);
+  if (!dst) {
+    Log::Error("Graphics.Blit: no target to draw into");
+    return;
+  }
+  raster::Sampler sampler;
+  if (source && !source->IsDestroyed()) sampler = source->MakeSampler();
+  raster::BlitRect(*dst, dst->Bounds(), sampler, offset.x, offset.y, offset.x + scale.x, offset.y + scale.y);
+  RenderTexture::SetActive(target);
+}
+
+}  // namespace engine

@@ -1,0 +1,333 @@
+#include "engine/render/raster.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::raster {
+namespace {
+
+constexpr std::uint32_t kMaskRB = 0x00FF00FFu;
+
+// src·a + dst·(255−a) per channel, divided by 255 with rounding, four lanes at
+// once. `pmRB`/`pmAG` hold the premultiplied source (r·a, b·a) and (g·a, 255·a).
+inline std::uint32_t BlendPremul(std::uint32_t dst, std::uint32_t pmRB, std::uint32_t pmAG, std::uint32_t inv) {
+  std::uint32_t rb = (dst & kMaskRB) * inv + pmRB + 0x00800080u;
+  std::uint32_t ag = ((dst >> 8) & kMaskRB) * inv + pmAG + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & kMaskRB)) >> 8) & kMaskRB;
+  ag = (ag + ((ag >> 8) & kMaskRB)) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+inline void Premultiply(std::uint32_t src, std::uint32_t& pmRB, std::uint32_t& pmAG, std::uint32_t& inv) {
+  const std::uint32_t a = src >> 24;
+  pmRB = (src & kMaskRB) * a;
+  pmAG = (((src >> 8) & 0xFFu) * a) | ((255u * a) << 16);
+  inv = 255u - a;
+}
+
+inline std::uint32_t Pack(int r, int g, int b, int a) {
+  return std::uint32_t(r) | (std::uint32_t(g) << 8) | (std::uint32_t(b) << 16) | (std::uint32_t(a) << 24);
+}
+
+inline int ToByte(float v) {
+  if (!(v > 0.0f)) return 0;
+  if (v >= 255.0f) return 255;
+  return static_cast<int>(v + 0.5f);
+}
+
+// (x·y + 127) / 255 for bytes.
+inline std::uint32_t Mul255(std::uint32_t x, std::uint32_t y) {
+  const std::uint32_t t = x * y + 128u;
+  return (t + (t >> 8)) >> 8;
+}
+
+inline int WrapIndex(int i, int n, bool repeat) {
+  if (repeat) {
+    i %= n;
+    return i < 0 ? i + n : i;
+  }
+  return i < 0 ? 0 : (i >= n ? n - 1 : i);
+}
+
+// Into a range an int holds; NaN goes to the low end.
+inline float SafeRange(float v) { return v > -1.0e8f ? (v < 1.0e8f ? v : 1.0e8f) : -1.0e8f; }
+
+inline int FloorToInt(float v) {
+  v = SafeRange(v);
+  const int i = static_cast<int>(v);
+  return i - (static_cast<float>(i) > v ? 1 : 0);
+}
+
+inline int CeilToInt(float v) {
+  v = SafeRange(v);
+  const int i = static_cast<int>(v);
+  return i + (static_cast<float>(i) < v ? 1 : 0);
+}
+
+// Ceiling of a value already inside the int range.
+inline int CeilInRange(float v) {
+  const int i = static_cast<int>(v);
+  return i + (static_cast<float>(i) < v ? 1 : 0);
+}
+
+// The pixel span [x0, x1) whose centres lie in [left, right), inside the clip.
+inline void Span(float xa, float xb, float clipX0, float clipX1, int& x0, int& x1) {
+  float l = (xa < xb ? xa : xb) - 0.5f;
+  float r = (xa < xb ? xb : xa) - 0.5f;
+  l = l < clipX0 ? clipX0 : (l > clipX1 ? clipX1 : l);
+  r = r < clipX0 ? clipX0 : (r > clipX1 ? clipX1 : r);
+  x0 = CeilInRange(l);
+  x1 = CeilInRange(r);
+}
+
+inline std::uint32_t PackColor(const Color& c) {
+  return Pack(ToByte(c.r * 255.0f), ToByte(c.g * 255.0f), ToByte(c.b * 255.0f), ToByte(c.a * 255.0f));
+}
+
+// An edge evaluated the same way for any triangle that contains it: from its
+// lower end (smaller y) to its upper end.
+struct Edge {
+  float x0, y0, slope;
+  Edge(const Vertex& p, const Vertex& q) {
+    const Vertex& lo = (p.y < q.y || (p.y == q.y && p.x < q.x)) ? p : q;
+    const Vertex& hi = (&lo == &p) ? q : p;
+    x0 = lo.x;
+    y0 = lo.y;
+    const float dy = hi.y - lo.y;
+    slope = dy != 0.0f ? (hi.x - lo.x) / dy : 0.0f;
+    if (!std::isfinite(slope)) slope = 0.0f;
+  }
+  float At(float y) const { return x0 + (y - y0) * slope; }
+};
+
+// A linear attribute over the triangle: value = base + dx·x + dy·y.
+struct Plane {
+  float base = 0, dx = 0, dy = 0;
+  void Setup(const Vertex* v, float a0, float a1, float a2, float invDet) {
+    const float x10 = v[1].x - v[0].x, y10 = v[1].y - v[0].y;
+    const float x20 = v[2].x - v[0].x, y20 = v[2].y - v[0].y;
+    dx = ((a1 - a0) * y20 - (a2 - a0) * y10) * invDet;
+    dy = ((a2 - a0) * x10 - (a1 - a0) * x20) * invDet;
+    base = a0 - dx * v[0].x - dy * v[0].y;
+  }
+  float At(float x, float y) const { return base + dx * x + dy * y; }
+};
+
+void FillSpanOpaque(std::uint32_t* row, int x0, int x1, std::uint32_t c) {
+  for (int x = x0; x < x1; ++x) row[x] = c;
+}
+
+void FillSpanBlend(std::uint32_t* row, int x0, int x1, std::uint32_t pmRB, std::uint32_t pmAG, std::uint32_t inv) {
+  for (int x = x0; x < x1; ++x) row[x] = BlendPremul(row[x], pmRB, pmAG, inv);
+}
+
+inline void PutPixel(std::uint32_t& dst, std::uint32_t src, Blend blend) {
+  if (blend == Blend::Replace) {
+    dst = src;
+    return;
+  }
+  const std::uint32_t a = src >> 24;
+  if (a == 255u) {
+    dst = src;
+  } else if (a != 0u) {
+    std::uint32_t pmRB, pmAG, inv;
+    Premultiply(src, pmRB, pmAG, inv);
+    dst = BlendPremul(dst, pmRB, pmAG, inv);
+  }
+}
+
+void DrawTriangle(Surface& s, const Vertex& p0, const Vertex& p1, const Vertex& p2, const IntRect& clip,
+                  const Sampler* tex, Blend blend) {
+  if (!(std::isfinite(p0.x) && std::isfinite(p0.y) && std::isfinite(p1.x) && std::isfinite(p1.y) &&
+        std::isfinite(p2.x) && std::isfinite(p2.y)))
+    return;
+  // Bounding-box reject.
+  const float minX = std::min({p0.x, p1.x, p2.x}), maxX = std::max({p0.x, p1.x, p2.x});
+  const float minY = std::min({p0.y, p1.y, p2.y}), maxY = std::max({p0.y, p1.y, p2.y});
+  if (!(maxX > clip.x0 && minX < clip.x1 && maxY > clip.y0 && minY < clip.y1)) return;
+
+  const Vertex* a = &p0;
+  const Vertex* b = &p1;
+  const Vertex* c = &p2;
+  if (b->y < a->y) std::swap(a, b);
+  if (c->y < b->y) std::swap(b, c);
+  if (b->y < a->y) std::swap(a, b);
+
+  int yBegin = std::max(clip.y0, CeilToInt(a->y - 0.5f));
+  int yEnd = std::min(clip.y1, CeilToInt(c->y - 0.5f));
+  if (yBegin >= yEnd) return;
+
+  const float det = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
+  if (det == 0.0f || !std::isfinite(det)) return;
+
+  // Spans row by row: the lower half between the long edge and a→b, the
+  // upper half between the long edge and b→c.
+  const Edge longEdge(*a, *c), lowEdge(*a, *b), highEdge(*b, *c);
+  const bool longLeft = longEdge.At(b->y) < b->x;
+  const int yMid = std::clamp(CeilToInt(b->y - 0.5f), yBegin, yEnd);
+  const bool xInside = minX >= static_cast<float>(clip.x0) && maxX <= static_cast<float>(clip.x1);
+  const float clipX0 = static_cast<float>(clip.x0), clipX1 = static_cast<float>(clip.x1);
+  auto forEachSpan = [&](auto&& fn) {
+    auto half = [&](const Edge& shortEdge, int y0, int y1) {
+      const Edge& left = longLeft ? longEdge : shortEdge;
+      const Edge& right = longLeft ? shortEdge : longEdge;
+      for (int y = y0; y < y1; ++y) {
+        const float yc = static_cast<float>(y) + 0.5f;
+        const float xl = left.At(yc), xr = right.At(yc);
+        int x0, x1;
+        if (xInside) {
+          x0 = CeilInRange(xl - 0.5f);
+          x1 = CeilInRange(xr - 0.5f);
+        } else {
+          Span(xl, xr, clipX0, clipX1, x0, x1);
+        }
+        if (x0 < x1) fn(y, yc, x0, x1);
+      }
+    };
+    half(lowEdge, yBegin, yMid);
+    half(highEdge, yMid, yEnd);
+  };
+
+  const bool flatColor = !tex && p0.color == p1.color && p0.color == p2.color;
+  if (flatColor) {
+    const std::uint32_t packed = PackColor(p0.color);
+    const std::uint32_t alpha = packed >> 24;
+    if (blend == Blend::Alpha && alpha == 0u) return;  // fully transparent: nothing to draw
+    if (blend == Blend::Replace || alpha == 255u) {
+      forEachSpan([&](int y, float, int x0, int x1) { FillSpanOpaque(s.Row(y), x0, x1, packed); });
+    } else {
+      std::uint32_t pmRB = 0, pmAG = 0, inv = 0;
+      Premultiply(packed, pmRB, pmAG, inv);
+      forEachSpan([&](int y, float, int x0, int x1) { FillSpanBlend(s.Row(y), x0, x1, pmRB, pmAG, inv); });
+    }
+    return;
+  }
+
+  const Vertex tri[3] = {p0, p1, p2};
+  const float invDet = 1.0f / det;
+  Plane pr, pg, pb, pa, pu, pv;
+  pr.Setup(tri, tri[0].color.r * 255.0f, tri[1].color.r * 255.0f, tri[2].color.r * 255.0f, invDet);
+  pg.Setup(tri, tri[0].color.g * 255.0f, tri[1].color.g * 255.0f, tri[2].color.g * 255.0f, invDet);
+  pb.Setup(tri, tri[0].color.b * 255.0f, tri[1].color.b * 255.0f, tri[2].color.b * 255.0f, invDet);
+  pa.Setup(tri, tri[0].color.a * 255.0f, tri[1].color.a * 255.0f, tri[2].color.a * 255.0f, invDet);
+  if (tex) {
+    pu.Setup(tri, tri[0].u, tri[1].u, tri[2].u, invDet);
+    pv.Setup(tri, tri[0].v, tri[1].v, tri[2].v, invDet);
+  }
+  forEachSpan([&](int y, float yc, int x0, int x1) {
+    std::uint32_t* row = s.Row(y);
+    const float xc = static_cast<float>(x0) + 0.5f;
+    float r = pr.At(xc, yc), g = pg.At(xc, yc), bl = pb.At(xc, yc), al = pa.At(xc, yc);
+    float u = tex ? pu.At(xc, yc) : 0.0f, v = tex ? pv.At(xc, yc) : 0.0f;
+    for (int x = x0; x < x1; ++x) {
+      std::uint32_t cr = static_cast<std::uint32_t>(ToByte(r)), cg = static_cast<std::uint32_t>(ToByte(g)),
+                    cb = static_cast<std::uint32_t>(ToByte(bl)), ca = static_cast<std::uint32_t>(ToByte(al));
+      if (tex) {
+        const std::uint32_t t = tex->Sample(u, v);
+        if (tex->alphaOnly) {
+          ca = Mul255(ca, t >> 24);
+        } else {
+          cr = Mul255(cr, t & 0xFFu);
+          cg = Mul255(cg, (t >> 8) & 0xFFu);
+          cb = Mul255(cb, (t >> 16) & 0xFFu);
+          ca = Mul255(ca, t >> 24);
+        }
+        u += pu.dx;
+        v += pv.dx;
+      }
+      PutPixel(row[x], Pack(static_cast<int>(cr), static_cast<int>(cg), static_cast<int>(cb), static_cast<int>(ca)),
+               blend);
+      r += pr.dx;
+      g += pg.dx;
+      bl += pb.dx;
+      al += pa.dx;
+    }
+  });
+}
+
+}  // namespace
+
+IntRect IntRect::Intersect(const IntRect& o) const {
+  return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+}
+
+void Surface::Resize(int width, int height) {
+  m_width = std::max(0, width);
+  m_height = std::max(0, height);
+  m_pixels.assign(static_cast<std::size_t>(m_width) * m_height, 0u);
+}
+
+void Surface::Fill(const IntRect& rect, Color32 color) {
+  const IntRect r = rect.Intersect(Bounds());
+  if (r.Empty()) return;
+  const std::uint32_t p = color.Packed();
+  for (int y = r.y0; y < r.y1; ++y) std::fill(Row(y) + r.x0, Row(y) + r.x1, p);
+}
+
+std::uint32_t Sampler::Sample(float u, float v) const {
+  if (!pixels || width <= 0 || height <= 0) return 0xFFFFFFFFu;
+  if (!bilinear) {
+    const int x = WrapIndex(FloorToInt(u * static_cast<float>(width)), width, repeatU);
+    const int y = WrapIndex(FloorToInt(v * static_cast<float>(height)), height, repeatV);
+    return pixels[static_cast<std::size_t>(y) * width + x];
+  }
+  const float fx = u * static_cast<float>(width) - 0.5f;
+  const float fy = v * static_cast<float>(height) - 0.5f;
+  const int ix = FloorToInt(fx), iy = FloorToInt(fy);
+  const std::uint32_t wx = static_cast<std::uint32_t>(std::clamp((fx - static_cast<float>(ix)) * 256.0f, 0.0f, 256.0f));
+  const std::uint32_t wy = static_cast<std::uint32_t>(std::clamp((fy - static_cast<float>(iy)) * 256.0f, 0.0f, 256.0f));
+  const int x0 = WrapIndex(ix, width, repeatU), x1 = WrapIndex(ix + 1, width, repeatU);
+  const int y0 = WrapIndex(iy, height, repeatV), y1 = WrapIndex(iy + 1, height, repeatV);
+  const std::uint32_t* r0 = pixels + static_cast<std::size_t>(y0) * width;
+  const std::uint32_t* r1 = pixels + static_cast<std::size_t>(y1) * width;
+  const std::uint32_t p00 = r0[x0], p10 = r0[x1], p01 = r1[x0], p11 = r1[x1];
+  // Weights in 1/65536: per channel sum of p·w, rounded.
+  const std::uint32_t w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy), w01 = (256 - wx) * wy, w11 = wx * wy;
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const std::uint32_t c = ((p00 >> shift) & 0xFFu) * w00 + ((p10 >> shift) & 0xFFu) * w10 +
+                            ((p01 >> shift) & 0xFFu) * w01 + ((p11 >> shift) & 0xFFu) * w11;
+    out |= ((c + 32768u) >> 16) << shift;
+  }
+  return out;
+}
+
+std::uint32_t BlendOver(std::uint32_t dst, std::uint32_t src) {
+  PutPixel(dst, src, Blend::Alpha);
+  return dst;
+}
+
+void DrawTriangles(Surface& surface, std::span<const Vertex> vertices, std::span<const std::uint32_t> indices,
+                   const DrawParams& params) {
+  const IntRect clip = params.clip.Intersect(surface.Bounds());
+  if (clip.Empty()) return;
+  if (indices.empty()) {
+    for (std::size_t i = 0; i + 2 < vertices.size(); i += 3)
+      DrawTriangle(surface, vertices[i], vertices[i + 1], vertices[i + 2], clip, params.texture, params.blend);
+    return;
+  }
+  const std::size_t n = vertices.size();
+  for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+    const std::uint32_t i0 = indices[i], i1 = indices[i + 1], i2 = indices[i + 2];
+    if (i0 >= n || i1 >= n || i2 >= n) continue;
+    DrawTriangle(surface, vertices[i0], vertices[i1], vertices[i2], clip, params.texture, params.blend);
+  }
+}
+
+void BlitRect(Surface& dst, const IntRect& dstRect, const Sampler& src, float u0, float v0, float u1, float v1) {
+  const IntRect r = dstRect.Intersect(dst.Bounds());
+  if (r.Empty() || dstRect.Empty()) return;
+  const float w = static_cast<float>(dstRect.x1 - dstRect.x0);
+  const float h = static_cast<float>(dstRect.y1 - dstRect.y0);
+  const float du = (u1 - u0) / w, dv = (v1 - v0) / h;
+  for (int y = r.y0; y < r.y1; ++y) {
+    const float v = v0 + (static_cast<float>(y - dstRect.y0) + 0.5f) * dv;
+    std::uint32_t* row = dst.Row(y);
+    for (int x = r.x0; x < r.x1; ++x) {
+      const float u = u0 + (static_cast<float>(x - dstRect.x0) + 0.5f) * du;
+      row[x] = src.Sample(u, v);
+    }
+  }
+}
+
+}  // namespace engine::raster

@@ -1,0 +1,102 @@
+#pragma once
+// The software rasteriser every frame, photo and blit goes through.
+//
+// A `Surface` holds RGBA pixels (r in the low byte of each word), row 0 at
+// the bottom, like a texture. Coordinates are pixels with y up; pixel (x, y)
+// covers [x, x+1) × [y, y+1) and is drawn when its centre lies inside a
+// triangle. Edges follow a left-inclusive, bottom-inclusive rule computed the
+// same way for both triangles that share an edge, so a mesh never draws a
+// pixel twice and never leaves a gap between its triangles.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/render/color.h"
+
+namespace engine::raster {
+
+// Half-open integer rectangle [x0, x1) × [y0, y1).
+struct IntRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Empty() const { return x1 <= x0 || y1 <= y0; }
+  IntRect Intersect(const IntRect& o) const;
+  friend bool operator==(const IntRect&, const IntRect&) = default;
+};
+
+class Surface {
+ public:
+  Surface() = default;
+  Surface(int width, int height) { Resize(width, height); }
+
+  // New size; the pixels become transparent black.
+  void Resize(int width, int height);
+  int width() const { return m_width; }
+  int height() const { return m_height; }
+  IntRect Bounds() const { return {0, 0, m_width, m_height}; }
+
+  std::uint32_t* Row(int y) { return m_pixels.data() + static_cast<std::size_t>(y) * m_width; }
+  const std::uint32_t* Row(int y) const { return m_pixels.data() + static_cast<std::size_t>(y) * m_width; }
+  std::uint32_t* data() { return m_pixels.data(); }
+  const std::uint32_t* data() const { return m_pixels.data(); }
+  std::size_t size() const { return m_pixels.size(); }
+
+  Color32 At(int x, int y) const { return Color32::FromPacked(Row(y)[x]); }
+  void Set(int x, int y, Color32 c) { Row(y)[x] = c.Packed(); }
+
+  // Fills the rectangle (clipped to the surface) with a colour, no blending.
+  void Fill(const IntRect& rect, Color32 color);
+  void Fill(Color32 color) { Fill(Bounds(), color); }
+
+ private:
+  int m_width = 0;
+  int m_height = 0;
+  std::vector<std::uint32_t> m_pixels;
+};
+
+// How a texture is read: pixels row 0 bottom, RGBA words.
+struct Sampler {
+  const std::uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  bool bilinear = true;
+  bool repeatU = false;  // false: clamp
+  bool repeatV = false;
+  // Only the alpha channel modulates (glyph masks): colour = vertex colour.
+  bool alphaOnly = false;
+
+  std::uint32_t Sample(float u, float v) const;
+};
+
+struct Vertex {
+  float x = 0, y = 0;  // pixels, y up
+  float u = 0, v = 0;  // texture coordinates, 0..1 across the texture, v up
+  Color color = Color::white();
+};
+
+enum class Blend {
+  Alpha,    // straight alpha: rgb = src·a + dst·(1−a), alpha = a + dst.a·(1−a)
+  Replace,  // writes the source as it is
+};
+
+struct DrawParams {
+  IntRect clip;                    // drawn only inside (also clipped to the surface)
+  const Sampler* texture = nullptr;  // none: vertex colours only
+  Blend blend = Blend::Alpha;
+};
+
+// Draws triangles (three indices each; a trailing partial triangle and
+// out-of-range indices are skipped). With no indices, vertices are taken three
+// at a time.
+void DrawTriangles(Surface& surface, std::span<const Vertex> vertices, std::span<const std::uint32_t> indices,
+                   const DrawParams& params);
+
+// Resamples `src` over `dstRect` of `dst` (no blending), reading the source
+// rectangle [u0, u1] × [v0, v1] in texture coordinates, with the sampler's filter.
+void BlitRect(Surface& dst, const IntRect& dstRect, const Sampler& src, float u0, float v0, float u1, float v1);
+
+// Blends one packed RGBA source pixel over a destination pixel.
+std::uint32_t BlendOver(std::uint32_t dst, std::uint32_t src);
+
+}  // namespace engine::raster

@@ -1,0 +1,267 @@
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+
+#include "engine/log.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+namespace {
+
+bool FullyTransparent(const ResolvedShading& s, const Color& tint) { return !(s.tint.a * tint.a > 0.0f); }
+
+// Pixel bounds of a local box under a matrix, tested against a clip rectangle.
+bool BoxVisible(const Bounds& b, const Matrix4x4& m, const raster::IntRect& clip) {
+  const Vector3 mn = b.min(), mx = b.max();
+  float x0 = 3.4e38f, y0 = 3.4e38f, x1 = -3.4e38f, y1 = -3.4e38f;
+  for (int i = 0; i < 8; ++i) {
+    const Vector3 p = m.MultiplyPoint3x4({(i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z});
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  return x1 > static_cast<float>(clip.x0) && x0 < static_cast<float>(clip.x1) && y1 > static_cast<float>(clip.y0) &&
+         y0 < static_cast<float>(clip.y1);
+}
+
+Bounds TransformBounds(const Bounds& b, const Matrix4x4& m) {
+  const Vector3 mn = b.min(), mx = b.max();
+  Bounds out;
+  bool first = true;
+  for (int i = 0; i < 8; ++i) {
+    const Vector3 p = m.MultiplyPoint3x4({(i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z});
+    if (first) {
+      out = Bounds(p, Vector3::zero());
+      first = false;
+    } else {
+      out.Encapsulate(p);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- RenderContext
+
+RenderContext::RenderContext(raster::Surface& surface, const raster::IntRect& clip, const Matrix4x4& worldToPixel,
+                             const Camera* camera)
+    : m_surface(surface), m_clip(clip), m_worldToPixel(worldToPixel), m_camera(camera) {}
+
+void RenderContext::DrawMesh(const Mesh& mesh, const Matrix4x4& localToWorld, const ResolvedShading& shading,
+                             const Color& tint) {
+  if (mesh.vertices().empty() || mesh.triangles().size() < 3) return;
+  if (FullyTransparent(shading, tint)) return;
+  const Matrix4x4 m = m_worldToPixel * localToWorld;
+  if (!BoxVisible(mesh.bounds(), m, m_clip)) return;
+
+  const auto& verts = mesh.vertices();
+  const auto& colors = mesh.colors();
+  const auto& uv = mesh.uv();
+  const bool useColors = shading.shader != ShaderKind::Tinted && colors.size() == verts.size();
+  const bool useUV = uv.size() == verts.size();
+  const Color t = shading.tint * tint;
+  m_transformed.resize(verts.size());
+  const float m00 = m.m[0][0], m10 = m.m[1][0], m20 = m.m[2][0], m30 = m.m[3][0];
+  const float m01 = m.m[0][1], m11 = m.m[1][1], m21 = m.m[2][1], m31 = m.m[3][1];
+  for (std::size_t i = 0; i < verts.size(); ++i) {
+    const Vector3& p = verts[i];
+    raster::Vertex& v = m_transformed[i];
+    v.x = m00 * p.x + m10 * p.y + m20 * p.z + m30;
+    v.y = m01 * p.x + m11 * p.y + m21 * p.z + m31;
+    if (useUV) {
+      v.u = uv[i].x;
+      v.v = uv[i].y;
+    } else {
+      v.u = v.v = 0;
+    }
+    v.color = useColors ? colors[i] * t : t;
+  }
+  raster::DrawParams params;
+  params.clip = m_clip;
+  raster::Sampler sampler;
+  if (shading.shader == ShaderKind::Textured || shading.shader == ShaderKind::Text) {
+    if (shading.texture) {
+      sampler = shading.texture->MakeSampler();
+      sampler.alphaOnly = shading.shader == ShaderKind::Text;
+      params.texture = &sampler;
+    }
+  }
+  const auto& tris = mesh.triangles();
+  raster::DrawTriangles(m_surface, m_transformed,
+                        std::span<const std::uint32_t>(reinterpret_cast<const std::uint32_t*>(tris.data()), tris.size()),
+                        params);
+}
+
+void RenderContext::DrawPixels(std::span<const raster::Vertex> vertices, std::span<const std::uint32_t> indices,
+                               const ResolvedShading& shading) {
+  if (vertices.empty() || FullyTransparent(shading, Color::white())) return;
+  m_transformed.assign(vertices.begin(), vertices.end());
+  for (auto& v : m_transformed) v.color = shading.shader == ShaderKind::Tinted ? shading.tint : v.color * shading.tint;
+  raster::DrawParams params;
+  params.clip = m_clip;
+  raster::Sampler sampler;
+  if ((shading.shader == ShaderKind::Textured || shading.shader == ShaderKind::Text) && shading.texture) {
+    sampler = shading.texture->MakeSampler();
+    sampler.alphaOnly = shading.shader == ShaderKind::Text;
+    params.texture = &sampler;
+  }
+  raster::DrawTriangles(m_surface, m_transformed, indices, params);
+}
+
+// ---------------------------------------------------------------- Renderer
+
+const std::shared_ptr<Material>& DefaultVertexColorMaterial() {
+  static const std::shared_ptr<Material> material =
+      std::make_shared<Material>(ShaderKind::VertexColor, "Default-VertexColor");
+  return material;
+}
+
+namespace {
+std::vector<Renderer*>& Registry() {
+  static std::vector<Renderer*> renderers;
+  return renderers;
+}
+}  // namespace
+
+const std::vector<Renderer*>& detail::AllRenderers() { return Registry(); }
+
+Renderer::Renderer() {
+  m_registrySlot = Registry().size();
+  Registry().push_back(this);
+}
+
+Renderer::~Renderer() {
+  auto& r = Registry();
+  if (m_registrySlot >= r.size() || r[m_registrySlot] != this) return;
+  r[m_registrySlot] = r.back();
+  r[m_registrySlot]->m_registrySlot = m_registrySlot;
+  r.pop_back();
+}
+
+std::shared_ptr<Material> Renderer::material() {
+  if (!m_ownMaterial) {
+    m_material = m_material ? m_material->Clone() : std::make_shared<Material>();
+    m_ownMaterial = true;
+  }
+  return m_material;
+}
+
+void Renderer::SetMaterial(std::shared_ptr<Material> material) {
+  m_material = std::move(material);
+  m_ownMaterial = true;
+}
+
+void Renderer::SetPropertyBlock(const MaterialPropertyBlock& block) { m_block = block.properties(); }
+
+void Renderer::GetPropertyBlock(MaterialPropertyBlock& block) const { block.CopyFrom(m_block); }
+
+Bounds Renderer::bounds() const { return Bounds(transform()->position(), Vector3::zero()); }
+
+Vector3 Renderer::SortPosition() const { return transform()->position(); }
+
+// ---------------------------------------------------------------- MeshRenderer
+
+MeshFilter* MeshRenderer::Filter() const {
+  MeshFilter* f = m_filter.get();
+  if (!f || f->gameObject() != gameObject()) {
+    f = GetComponent<MeshFilter>();
+    m_filter = f;
+  }
+  return f;
+}
+
+void MeshRenderer::Render(RenderContext& context) {
+  auto* filter = Filter();
+  if (!filter || !filter->sharedMesh()) return;
+  ResolvedShading shading = Shading();
+  if (!sharedMaterial()) shading.shader = ShaderKind::VertexColor;
+  context.DrawMesh(*filter->sharedMesh(), transform()->localToWorldMatrix(), shading);
+}
+
+Bounds MeshRenderer::bounds() const {
+  auto* filter = Filter();
+  if (!filter || !filter->sharedMesh()) return Renderer::bounds();
+  return TransformBounds(filter->sharedMesh()->bounds(), transform()->localToWorldMatrix());
+}
+
+// ---------------------------------------------------------------- VectorArtRenderer
+
+VectorArtRenderer::VectorArtRenderer() : m_mesh(std::make_shared<Mesh>("VectorArt")) {}
+
+void VectorArtRenderer::SetGraphic(VectorGraphic graphic) {
+  m_graphic = std::move(graphic);
+  RebuildMesh();
+}
+
+void VectorArtRenderer::RebuildMesh() {
+  std::vector<Vector3> vertices;
+  std::vector<Color> colors;
+  std::vector<int> triangles;
+  m_shapeStart.assign(m_graphic.layers.size(), {});
+  std::size_t skipped = 0;
+  for (std::size_t l = 0; l < m_graphic.layers.size(); ++l) {
+    const auto& layer = m_graphic.layers[l];
+    m_shapeStart[l].assign(layer.shapes.size(), -1);
+    for (std::size_t s = 0; s < layer.shapes.size(); ++s) {
+      const VectorShape& shape = layer.shapes[s];
+      const int n = static_cast<int>(shape.vertices.size());
+      const bool valid = std::all_of(shape.triangles.begin(), shape.triangles.end(),
+                                     [n](int i) { return i >= 0 && i < n; });
+      if (!valid) {
+        ++skipped;
+        continue;
+      }
+      const int base = static_cast<int>(vertices.size());
+      m_shapeStart[l][s] = base;
+      const Color c(shape.fillColor);
+      for (const Vector2& v : shape.vertices) {
+        vertices.emplace_back(v.x, v.y, 0.0f);
+        colors.push_back(c);
+      }
+      for (std::size_t i = 0; i + 2 < shape.triangles.size(); i += 3)
+        for (std::size_t k = 0; k < 3; ++k) triangles.push_back(base + shape.triangles[i + k]);
+    }
+  }
+  if (skipped)
+    Log::Error("VectorArtRenderer '" + name() + "': " + std::to_string(skipped) +
+               " shapes with triangle indices outside their vertices were skipped");
+  m_mesh->Clear();
+  m_mesh->SetVertices(std::move(vertices));
+  m_mesh->SetColors(std::move(colors));
+  m_mesh->SetTriangles(std::move(triangles));
+}
+
+bool VectorArtRenderer::SetFillColor(std::size_t layer, std::size_t shape, Color32 color) {
+  if (layer >= m_graphic.layers.size() || shape >= m_graphic.layers[layer].shapes.size()) return false;
+  VectorShape& s = m_graphic.layers[layer].shapes[shape];
+  s.fillColor = color;
+  if (layer < m_shapeStart.size() && shape < m_shapeStart[layer].size() && m_shapeStart[layer][shape] >= 0) {
+    std::span<Color> colors = m_mesh->EditColors();
+    const std::size_t start = static_cast<std::size_t>(m_shapeStart[layer][shape]);
+    for (std::size_t i = 0; i < s.vertices.size() && start + i < colors.size(); ++i) colors[start + i] = Color(color);
+  }
+  return true;
+}
+
+void VectorArtRenderer::SetAllFillColors(Color32 color) {
+  for (auto& layer : m_graphic.layers)
+    for (auto& shape : layer.shapes) shape.fillColor = color;
+  std::vector<Color> colors(m_mesh->vertices().size(), Color(color));
+  m_mesh->SetColors(std::move(colors));
+}
+
+void VectorArtRenderer::Render(RenderContext& context) {
+  if (!m_mesh || m_mesh->vertices().empty()) return;
+  ResolvedShading shading = Shading();
+  if (!sharedMaterial()) shading.shader = ShaderKind::VertexColor;
+  context.DrawMesh(*m_mesh, transform()->localToWorldMatrix(), shading, m_tint);
+}
+
+Bounds VectorArtRenderer::bounds() const {
+  if (!m_mesh || m_mesh->vertices().empty()) return Renderer::bounds();
+  return TransformBounds(m_mesh->bounds(), transform()->localToWorldMatrix());
+}
+
+}  // namespace engine

@@ -1,0 +1,159 @@
+#pragma once
+// Canvases, their scaler and canvas groups.
+//
+// A root Canvas drives its own RectTransform: a ScreenSpaceOverlay canvas
+// covers the screen (world units are screen pixels there, origin at the
+// bottom-left) and draws after every camera, by sortingOrder; a
+// ScreenSpaceCamera canvas with a camera sits planeDistance in front of it,
+// fills its view and is drawn by that camera among its renderers (without a
+// camera it behaves as an overlay). In both, one canvas unit is scaleFactor
+// pixels. A WorldSpace canvas keeps the rectangle it is given and is drawn
+// by every camera that sees its layer.
+//
+// A nested canvas is part of its root's drawing unless it overrides the
+// sorting: then it is drawn as a root of its own with its own sortingOrder.
+
+#include <memory>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/object.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/ui_behaviour.h"
+
+namespace engine {
+class Camera;
+}
+
+namespace engine::ui {
+
+class RectTransform;
+
+enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
+
+class Canvas : public Renderer {
+ public:
+  Canvas();
+  ~Canvas() override;
+
+  RenderMode renderMode() const { return m_renderMode; }
+  void SetRenderMode(RenderMode mode) { m_renderMode = mode; }
+  Camera* worldCamera() const { return m_camera.get(); }
+  void SetWorldCamera(Camera* camera) { m_camera = camera; }
+  float planeDistance() const { return m_planeDistance; }
+  void SetPlaneDistance(float d) { m_planeDistance = d; }
+  int sortingOrder() const { return m_sortingOrder; }
+  void SetSortingOrder(int order) { m_sortingOrder = order; }
+  bool overrideSorting() const { return m_overrideSorting; }
+  void SetOverrideSorting(bool v) { m_overrideSorting = v; }
+
+  // Pixels per canvas unit (set by a CanvasScaler when there is one).
+  float scaleFactor() const;
+  void SetScaleFactor(float f) { m_scaleFactor = f > 0 ? f : 1.0f; }
+  float referencePixelsPerUnit() const { return m_referencePixelsPerUnit; }
+  void SetReferencePixelsPerUnit(float v) { m_referencePixelsPerUnit = v; }
+
+  // The nearest enclosing canvas that draws this one (itself for a root).
+  Canvas* rootCanvas() const;
+  bool isRootCanvas() const;
+  // Drawn as a root: a root canvas, or a nested one overriding the sorting.
+  bool drawsAsRoot() const;
+  // Screen-space canvases with a camera: that camera; otherwise null
+  // (events and drawing in screen pixels).
+  Camera* eventCamera() const;
+  // Covers the screen (overlay, or camera mode without a camera).
+  bool isOverlay() const;
+
+  // The canvas's area on screen in pixels.
+  Rect pixelRect() const;
+
+  // Rebuilds every dirty layout now.
+  static void ForceUpdateCanvases();
+
+  // Refreshes the driven rectangle (size, scale, position) from the screen
+  // or camera. Runs each frame before events, layout and drawing.
+  void UpdateDrivenRect();
+
+  // Camera pass: a ScreenSpaceCamera canvas draws when its camera renders; a
+  // WorldSpace canvas in every camera that sees it.
+  void Render(RenderContext& context) override;
+  Vector3 SortPosition() const override;
+  Bounds bounds() const override;
+
+  // Enabled canvases on active objects, in the order they were enabled.
+  static const std::vector<Canvas*>& allCanvases();
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  RenderMode m_renderMode = RenderMode::ScreenSpaceOverlay;
+  Handle<Camera> m_camera;
+  float m_planeDistance = 100.0f;
+  int m_sortingOrder = 0;
+  bool m_overrideSorting = false;
+  float m_scaleFactor = 1.0f;
+  float m_referencePixelsPerUnit = 100.0f;
+};
+
+// Sets the scale factor of the canvas on its object from the screen size.
+class CanvasScaler : public UIBehaviour {
+ public:
+  enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
+  enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
+
+  ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
+  Vector2 referenceResolution{1080, 1920};
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+  // 0 matches the width, 1 the height; between them a logarithmic blend.
+  float matchWidthOrHeight = 0.0f;
+  // ConstantPixelSize: the scale factor used.
+  float scaleFactor = 1.0f;
+  float referencePixelsPerUnit = 100.0f;
+
+  // The scale factor for a screen of that size.
+  float ScaleFor(Vector2 screenSize) const;
+  // Applies it to the canvas now.
+  void Handle();
+
+ protected:
+  void OnEnable() override { Handle(); }
+};
+
+// Fades and blocks a subtree. Groups multiply their alpha down the
+// hierarchy; interactable and blocksRaycasts hold only while every group
+// above agrees, up to a group that ignores its parents.
+class CanvasGroup : public UIBehaviour {
+ public:
+  float alpha() const { return m_alpha; }
+  void SetAlpha(float a);
+  bool interactable() const { return m_interactable; }
+  void SetInteractable(bool v);
+  bool blocksRaycasts() const { return m_blocksRaycasts; }
+  void SetBlocksRaycasts(bool v);
+  bool ignoreParentGroups() const { return m_ignoreParentGroups; }
+  void SetIgnoreParentGroups(bool v);
+
+  // What the groups on `object` and above it allow.
+  static float EffectiveAlpha(const GameObject* object);
+  static bool AllowsInteraction(const GameObject* object);
+  static bool AllowsRaycasts(const GameObject* object);
+
+ protected:
+  void OnEnable() override { Changed(); }
+  void OnDisable() override { Changed(); }
+
+ private:
+  void Changed();
+  float m_alpha = 1.0f;
+  bool m_interactable = true;
+  bool m_blocksRaycasts = true;
+  bool m_ignoreParentGroups = false;
+};
+
+// Screen size in pixels (the current Graphics, else 1080 × 1920).
+Vector2 ScreenSize();
+
+}  // namespace engine::ui

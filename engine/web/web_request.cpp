@@ -1,0 +1,373 @@
+#include "engine/web/web_request.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cctype>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "engine/app.h"
+#include "engine/clock.h"
+#include "engine/log.h"
+
+namespace engine {
+namespace web {
+
+// What the worker and the request share. The worker writes the response
+// fields until it sets `done`; the main thread reads them only after.
+struct Transfer {
+  std::string url;
+  bool head = false;
+  CURL* easy = nullptr;
+  std::vector<std::uint8_t> body;
+  std::map<std::string, std::string> headers;
+  std::atomic<std::uint64_t> received{0};
+  std::atomic<std::uint64_t> total{0};
+  std::atomic<bool> abort{false};
+  std::atomic<bool> done{false};
+  long status = 0;
+  CURLcode code = CURLE_OK;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+namespace {
+
+std::string Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  if (t->abort.load(std::memory_order_relaxed)) return 0;  // ends the transfer with a write error
+  const size_t n = size * count;
+  t->body.insert(t->body.end(), reinterpret_cast<const std::uint8_t*>(data),
+                 reinterpret_cast<const std::uint8_t*>(data) + n);
+  return n;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  std::string_view line(data, n);
+  if (line.starts_with("HTTP/")) {
+    t->headers.clear();  // a new response (after a redirect or a 100 Continue)
+    return n;
+  }
+  const size_t colon = line.find(':');
+  if (colon != std::string_view::npos && colon > 0) {
+    t->headers[Trim(line.substr(0, colon))] = Trim(line.substr(colon + 1));
+  }
+  return n;
+}
+
+int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  if (dltotal > 0) t->total.store(static_cast<std::uint64_t>(dltotal), std::memory_order_relaxed);
+  if (dlnow > 0) t->received.store(static_cast<std::uint64_t>(dlnow), std::memory_order_relaxed);
+  return t->abort.load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+class Worker {
+ public:
+  static Worker& Instance() {
+    static Worker worker;
+    return worker;
+  }
+
+  void Add(std::shared_ptr<Transfer> t) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_pending.push_back(std::move(t));
+      ++m_count;
+    }
+    m_cv.notify_one();
+    curl_multi_wakeup(m_multi);
+  }
+
+  void Cancel(const std::shared_ptr<Transfer>& t) {
+    t->abort.store(true, std::memory_order_relaxed);
+    {
+      std::lock_guard lock(m_mutex);
+      m_cancelled = true;
+    }
+    m_cv.notify_one();
+    curl_multi_wakeup(m_multi);
+  }
+
+  std::size_t Count() {
+    std::lock_guard lock(m_mutex);
+    return m_count;
+  }
+
+ private:
+  Worker() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    m_multi = curl_multi_init();
+    m_thread = std::thread([this] { Run(); });
+  }
+  ~Worker() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_stop = true;
+    }
+    m_cv.notify_one();
+    curl_multi_wakeup(m_multi);
+    if (m_thread.joinable()) m_thread.join();
+    for (auto& [easy, t] : m_active) {
+      curl_multi_remove_handle(m_multi, easy);
+      curl_easy_cleanup(easy);
+      t->code = CURLE_ABORTED_BY_CALLBACK;
+      t->done.store(true, std::memory_order_release);
+    }
+    m_active.clear();
+    curl_multi_cleanup(m_multi);
+    curl_global_cleanup();
+  }
+
+  void Start(const std::shared_ptr<Transfer>& t) {
+    CURL* e = curl_easy_init();
+    if (!e) {
+      t->code = CURLE_OUT_OF_MEMORY;
+      t->done.store(true, std::memory_order_release);
+      Decrement();
+      return;
+    }
+    t->easy = e;
+    curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 32L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+    curl_easy_setopt(e, CURLOPT_TIMEOUT, kHardTimeoutSeconds);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
+    if (t->head) curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    if (curl_multi_add_handle(m_multi, e) != CURLM_OK) {
+      t->easy = nullptr;
+      curl_easy_cleanup(e);
+      t->code = CURLE_FAILED_INIT;
+      t->done.store(true, std::memory_order_release);
+      Decrement();
+      return;
+    }
+    m_active.emplace(e, t);
+  }
+
+  void End(CURL* e, CURLcode code) {
+    auto it = m_active.find(e);
+    if (it == m_active.end()) return;
+    std::shared_ptr<Transfer> t = std::move(it->second);
+    m_active.erase(it);
+    curl_multi_remove_handle(m_multi, e);
+    long status = 0;
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(e);
+    t->easy = nullptr;
+    t->status = status;
+    t->code = code;
+    t->done.store(true, std::memory_order_release);
+    Decrement();
+  }
+
+  void Decrement() {
+    std::lock_guard lock(m_mutex);
+    if (m_count > 0) --m_count;
+  }
+
+  void Run() {
+    while (true) {
+      std::vector<std::shared_ptr<Transfer>> added;
+      bool cancelled = false;
+      {
+        std::unique_lock lock(m_mutex);
+        if (m_active.empty())
+          m_cv.wait(lock, [&] { return m_stop || !m_pending.empty() || m_cancelled; });
+        if (m_stop) return;
+        added.swap(m_pending);
+        cancelled = std::exchange(m_cancelled, false);
+      }
+      for (auto& t : added) {
+        if (t->abort.load(std::memory_order_relaxed)) {
+          t->code = CURLE_ABORTED_BY_CALLBACK;
+          t->done.store(true, std::memory_order_release);
+          Decrement();
+        } else {
+          Start(t);
+        }
+      }
+      if (cancelled) {
+        std::vector<CURL*> ended;
+        for (auto& [e, t] : m_active)
+          if (t->abort.load(std::memory_order_relaxed)) ended.push_back(e);
+        for (CURL* e : ended) End(e, CURLE_ABORTED_BY_CALLBACK);
+      }
+      int running = 0;
+      curl_multi_perform(m_multi, &running);
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(m_multi, &left)) {
+        if (msg->msg == CURLMSG_DONE) End(msg->easy_handle, msg->data.result);
+      }
+      if (!m_active.empty()) curl_multi_poll(m_multi, nullptr, 0, 100, nullptr);
+    }
+  }
+
+  CURLM* m_multi = nullptr;
+  std::thread m_thread;
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  std::vector<std::shared_ptr<Transfer>> m_pending;
+  std::unordered_map<CURL*, std::shared_ptr<Transfer>> m_active;  // worker thread only
+  std::size_t m_count = 0;  // pending + active, guarded by m_mutex
+  bool m_cancelled = false;
+  bool m_stop = false;
+};
+
+bool HasFetchableScheme(std::string_view url) {
+  auto lower = [](std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+  };
+  const std::string head = lower(url.substr(0, 8));
+  return head.starts_with("http://") || head.starts_with("https://") || head.starts_with("file://");
+}
+
+}  // namespace
+
+std::size_t ActiveTransfers() { return Worker::Instance().Count(); }
+
+}  // namespace web
+
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
+  return std::make_shared<WebRequest>(Method::Get, std::move(url));
+}
+std::shared_ptr<WebRequest> WebRequest::Head(std::string url) {
+  return std::make_shared<WebRequest>(Method::Head, std::move(url));
+}
+
+WebRequest::WebRequest(Method method, std::string url) : m_method(method), m_url(std::move(url)) {}
+
+WebRequest::~WebRequest() {
+  if (m_transfer && !m_transfer->done.load(std::memory_order_acquire)) web::Worker::Instance().Cancel(m_transfer);
+}
+
+double WebRequest::Now() const {
+  if (App* app = App::Current()) return app->GetClock().Now();
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void WebRequest::Send() {
+  if (m_sent) return;
+  m_sent = true;
+  m_startTime = Now();
+  if (!web::HasFetchableScheme(m_url)) {
+    Finish(Result::ConnectionError, "Unsupported protocol");
+    return;
+  }
+  m_transfer = std::make_shared<web::Transfer>();
+  m_transfer->url = m_url;
+  m_transfer->head = m_method == Method::Head;
+  web::Worker::Instance().Add(m_transfer);
+}
+
+void WebRequest::Finish(Result result, std::string error) {
+  m_done = true;
+  m_result = result;
+  m_error = std::move(error);
+}
+
+void WebRequest::Abort() {
+  if (m_done) return;
+  if (m_transfer) web::Worker::Instance().Cancel(m_transfer);
+  Finish(Result::ConnectionError, "Request aborted");
+}
+
+void WebRequest::Collect() {
+  web::Transfer& t = *m_transfer;
+  m_bytes = std::move(t.body);
+  m_headers = std::move(t.headers);
+  m_responseCode = t.status;
+  if (t.code != CURLE_OK) {
+    std::string message = t.errorBuffer[0] ? std::string(t.errorBuffer) : std::string(curl_easy_strerror(t.code));
+    Finish(Result::ConnectionError, std::move(message));
+  } else if (m_responseCode >= 400) {
+    Finish(Result::ProtocolError, "HTTP error " + std::to_string(m_responseCode));
+  } else {
+    Finish(Result::Success, "");
+  }
+}
+
+bool WebRequest::IsDone() {
+  if (m_done) return true;
+  if (!m_sent || !m_transfer) return false;
+  if (m_transfer->done.load(std::memory_order_acquire)) {
+    Collect();
+    return true;
+  }
+  if (m_timeout > 0 && Now() - m_startTime >= m_timeout) {
+    web::Worker::Instance().Cancel(m_transfer);
+    Finish(Result::ConnectionError, "Request timeout");
+    return true;
+  }
+  return false;
+}
+
+WebRequest::Result WebRequest::result() {
+  IsDone();
+  return m_result;
+}
+
+long WebRequest::responseCode() const { return m_responseCode; }
+
+const std::string& WebRequest::error() {
+  IsDone();
+  return m_error;
+}
+
+bool WebRequest::IsHttpError() { return IsDone() && m_result == Result::ProtocolError; }
+bool WebRequest::IsNetworkError() { return IsDone() && m_result == Result::ConnectionError; }
+
+float WebRequest::downloadProgress() {
+  if (IsDone() && m_result == Result::Success) return 1.0f;
+  if (!m_transfer) return 0.0f;
+  const std::uint64_t total = m_transfer->total.load(std::memory_order_relaxed);
+  const std::uint64_t received = m_transfer->received.load(std::memory_order_relaxed);
+  if (total == 0) return 0.0f;
+  return std::min(1.0f, static_cast<float>(static_cast<double>(received) / static_cast<double>(total)));
+}
+
+std::uint64_t WebRequest::downloadedBytes() const {
+  if (m_done && m_result == Result::Success) return m_bytes.size();
+  return m_transfer ? m_transfer->received.load(std::memory_order_relaxed) : 0;
+}
+
+std::optional<std::string> WebRequest::GetResponseHeader(std::string_view name) const {
+  for (const auto& [key, value] : m_headers) {
+    if (key.size() == name.size() &&
+        std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        }))
+      return value;
+  }
+  return std::nullopt;
+}
+
+}  // namespace engine

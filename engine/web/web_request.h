@@ -1,0 +1,129 @@
+#pragma once
+// engine::WebRequest: one HTTP GET or HEAD (or a file:// read) run by the
+// engine's web worker, a single thread driving libcurl's multi interface.
+//
+//   auto request = engine::WebRequest::Get(url);
+//   request->SetTimeout(4);
+//   request->Send();
+//   co_await request->Wait();             // resumes on the main thread
+//   if (request->IsSuccess()) use(request->Text());
+//
+// Everything but the worker runs on the main thread. The time-out counts on
+// the current App's clock (so a test's fake clock drives it) and is checked
+// whenever the request is asked whether it is done, which Wait() does once
+// per frame. The worker only keeps a generous hard limit of its own as a
+// safety net. Destroying a request, or the App with the coroutines that hold
+// requests, aborts what is still in flight.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scheduler.h"
+
+namespace engine {
+
+namespace web {
+struct Transfer;
+}
+
+class WebRequest {
+ public:
+  enum class Method { Get, Head };
+  enum class Result { InProgress, Success, ConnectionError, ProtocolError };
+
+  static std::shared_ptr<WebRequest> Get(std::string url);
+  static std::shared_ptr<WebRequest> Head(std::string url);
+
+  WebRequest(Method method, std::string url);
+  ~WebRequest();
+  WebRequest(const WebRequest&) = delete;
+  WebRequest& operator=(const WebRequest&) = delete;
+
+  Method method() const { return m_method; }
+  const std::string& url() const { return m_url; }
+
+  // Whole seconds; 0 or less: no time-out of its own. Set before Send.
+  void SetTimeout(int seconds) { m_timeout = seconds; }
+  int timeout() const { return m_timeout; }
+
+  // Hands the request to the worker. Only http, https and file addresses are
+  // fetched; anything else fails at once with a connection error. A second
+  // call does nothing.
+  void Send();
+  bool IsSent() const { return m_sent; }
+
+  // Stops the transfer; the request is then done with a connection error
+  // "Request aborted". Nothing happens once it is done.
+  void Abort();
+
+  // True once the transfer ended (success, error, time-out or abort). Also
+  // applies the time-out.
+  bool IsDone();
+  Result result();
+  // Status code of the response (0 for file:// and before a response).
+  long responseCode() const;
+  // The error text: the transfer's message, "Request timeout", "Request
+  // aborted", "Unsupported protocol", or "HTTP error 404" for a status >= 400.
+  const std::string& error();
+
+  // Done with an HTTP status of 400 or more.
+  bool IsHttpError();
+  // Done without a connection (transfer, abort, time-out) error.
+  bool IsNetworkError();
+  bool IsSuccess() { return IsDone() && result() == Result::Success; }
+
+  // 0..1: received / Content-Length while the length is known, 0 before and
+  // without one, 1 once done with success.
+  float downloadProgress();
+  std::uint64_t downloadedBytes() const;
+
+  // The response, once done (empty before).
+  const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
+  std::string Text() const { return std::string(m_bytes.begin(), m_bytes.end()); }
+  // Response headers by name as the server sent it; the last one of a name
+  // wins. Only those of the final response after redirects.
+  const std::map<std::string, std::string>& ResponseHeaders() const { return m_headers; }
+  // A header by name, case-insensitively.
+  std::optional<std::string> GetResponseHeader(std::string_view name) const;
+
+  // Awaitable: resumes on the main thread in the first frame that finds the
+  // request done (at once when it already is or was never sent).
+  struct DonePredicate {
+    WebRequest* request;
+    bool operator()() const { return !request->IsSent() || request->IsDone(); }
+  };
+  auto Wait() { return engine::Until(DonePredicate{this}); }
+
+ private:
+  void Collect();
+  void Finish(Result result, std::string error);
+  double Now() const;
+
+  Method m_method;
+  std::string m_url;
+  int m_timeout = 0;
+  bool m_sent = false;
+  bool m_done = false;
+  double m_startTime = 0;
+  Result m_result = Result::InProgress;
+  long m_responseCode = 0;
+  std::string m_error;
+  std::vector<std::uint8_t> m_bytes;
+  std::map<std::string, std::string> m_headers;
+  std::shared_ptr<web::Transfer> m_transfer;
+};
+
+namespace web {
+// The worker's hard limit on one transfer, in seconds (a safety net; the
+// request's own time-out is normally far shorter).
+inline constexpr long kHardTimeoutSeconds = 600;
+// Transfers the worker is running now (tests check that aborts are released).
+std::size_t ActiveTransfers();
+}  // namespace web
+
+}  // namespace engine
