@@ -2,10 +2,12 @@
 
 #include <memory>
 
+#include "app/scenes/scenes.h"
+#include "app/templates/templates.h"
 #include "core/device_tools.h"
 #include "engine/app.h"
-#include "engine/render/demo.h"
 #include "engine/render/graphics.h"
+#include "engine/templates.h"
 #include "engine/window.h"
 
 int main(int argc, char** argv) {
@@ -30,7 +32,10 @@ int main(int argc, char** argv) {
   }
   engine::Graphics graphics(app);  // destroyed before the window
   if (window) graphics.AttachWindow(window->sdlWindow(), window->renderer());
-  engine::BuildRenderDemo();
+  app::RegisterTemplates();
+  app::RegisterScenes();
+  // The launch screen opens "Initializing" itself.
+  engine::Instantiate(app::kSplashScreenTemplate);
   const int code = app.Run();
   if (!options->screenshot.empty() && !graphics.WriteScreenPNG(options->screenshot)) return code ? code : 1;
   return code;

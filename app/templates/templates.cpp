@@ -1,0 +1,11 @@
+#include "app/templates/templates.h"
+
+namespace app {
+
+void RegisterTemplates() {
+  RegisterSplashTemplates();
+  RegisterShellTemplates();
+  RegisterMenuTemplates();
+}
+
+}  // namespace app

@@ -1,0 +1,26 @@
+#pragma once
+// The app's templates: what an editor would have built, as functions that
+// build object trees, registered by name.
+
+namespace app {
+
+inline constexpr const char* kSplashScreenTemplate = "SplashScreen";
+inline constexpr const char* kSceneToolsTemplate = "SceneTools";
+inline constexpr const char* kWindowsManagerTemplate = "WindowsManager";
+inline constexpr const char* kMenuPhoneTemplate = "MenuPhone";
+inline constexpr const char* kMenuTabletTemplate = "MenuTablet";
+
+// Sort orders of the screen canvases: the launch screen over the white
+// overlay over the windows.
+inline constexpr int kSplashSortOrder = 200;
+inline constexpr int kOverlaySortOrder = 100;
+inline constexpr int kWindowsSortOrder = 50;
+
+void RegisterTemplates();
+
+// One function per template file.
+void RegisterSplashTemplates();
+void RegisterShellTemplates();
+void RegisterMenuTemplates();
+
+}  // namespace app

@@ -1,0 +1,132 @@
+// The catalogue: reading a 20,000-record catalogue reply (JSON parse and
+// record building) and merging it into a 20,000-record catalogue. The merge
+// is timed alone (over a fresh working copy each round); the copy and the
+// main-thread commit are timed apart.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+#include "catalogue/images_info.h"
+#include "core/game_config.h"
+
+namespace {
+
+using catalogue::ImagesInfo;
+using catalogue::Json;
+
+constexpr int kRecords = 20000;
+
+void Configure() {
+  static core::GameConfig config = [] {
+    core::GameConfig c = core::DefaultGameConfig(true);
+    c.EmbedIds = {{"embedded_1", false, 7}, {"embedded_2", true, 3}};
+    return c;
+  }();
+  static bool done = (config.Init(), true);
+  (void)done;
+}
+
+// A server reply; `variant` 1 renames 5 % of the keys (new and dropped
+// pictures), bumps "le" of 5 % and moves the daily dates of 1 %.
+std::string Reply(int variant) {
+  Json records = Json::object();
+  for (int i = 0; i < kRecords; ++i) {
+    std::string key = "pic_" + std::to_string(i);
+    if (variant == 1 && i % 20 == 7) key += "_new";
+    const std::string base = "images/" + key + "/";
+    Json r = {{"key", key},
+              {"name", "Picture " + std::to_string(i)},
+              {"date", 1600000000000LL + i * 1000LL},
+              {"le", 1 + (variant == 1 && i % 20 == 3 ? 1 : 0)},
+              {"ios", base + "ios.bundle"},
+              {"android", base + "android.bundle"},
+              {"preview", base + "preview.asi"},
+              {"p2", base + "preview.asi2"},
+              {"colored", base + "colored.jpg"},
+              {"numbersfile", base + "numbers.asn"},
+              {"publish", true},
+              {"fs", i % 3 == 0},
+              {"bonus", i % 50 == 0 ? "1" : "0"},
+              {"categories", Json::array({"animals", i % 2 ? "flowers" : "mandala"})}};
+    if (i % 30 == 0) {
+      r["daily"] = true;
+      r["dailydate"] = "2024-" + std::to_string(1 + i % 12) + "-" + std::to_string(1 + (i + variant) % 28);
+    }
+    records["r" + std::to_string(i)] = std::move(r);
+  }
+  return Json{{"images", std::move(records)}}.dump();
+}
+
+const std::string& ReplyText(int variant) {
+  static const std::string texts[2] = {Reply(0), Reply(1)};
+  return texts[variant];
+}
+
+void BM_ParseCatalogueReply(benchmark::State& state) {
+  Configure();
+  const std::string& text = ReplyText(1);
+  for (auto _ : state) {
+    auto list = ImagesInfo::CreateFromReplyText(text);
+    benchmark::DoNotOptimize(list);
+    state.PauseTiming();  // freeing the catalogue is not reading it
+    list.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseCatalogueReply)->Unit(benchmark::kMillisecond);
+
+void BM_MergeCatalogue(benchmark::State& state) {
+  Configure();
+  const auto stored = ImagesInfo::CreateFromReplyText(ReplyText(0));
+  stored->Sort();
+  const auto incoming = ImagesInfo::CreateFromReplyText(ReplyText(1));
+  const catalogue::MergeEnvironment env;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto working = stored->Clone();
+    std::vector<catalogue::ImageDataDeletion> deletions;
+    state.ResumeTiming();
+    const bool changed = working->Merge(incoming, true, env, &deletions);
+    benchmark::DoNotOptimize(changed);
+    state.PauseTiming();
+    working.reset();
+    deletions.clear();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_MergeCatalogue)->Unit(benchmark::kMillisecond);
+
+void BM_CloneCatalogue(benchmark::State& state) {
+  Configure();
+  const auto stored = ImagesInfo::CreateFromReplyText(ReplyText(0));
+  for (auto _ : state) {
+    auto working = stored->Clone();
+    benchmark::DoNotOptimize(working);
+  }
+}
+BENCHMARK(BM_CloneCatalogue)->Unit(benchmark::kMillisecond);
+
+void BM_CommitMerged(benchmark::State& state) {
+  Configure();
+  const auto incoming = ImagesInfo::CreateFromReplyText(ReplyText(1));
+  const catalogue::MergeEnvironment env;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto live = ImagesInfo::CreateFromReplyText(ReplyText(0));
+    auto working = live->Clone();
+    const bool changed = working->Merge(incoming, true, env);
+    state.ResumeTiming();
+    live->CommitMerged(*working, changed);
+    benchmark::DoNotOptimize(live);
+    state.PauseTiming();
+    live.reset();
+    working.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_CommitMerged)->Unit(benchmark::kMillisecond);
+
+}  // namespace

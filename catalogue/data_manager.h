@@ -1,0 +1,174 @@
+#pragma once
+// DataManager: owns the app's content — the catalogue, the versions record
+// and the opened bonus pictures — loads it from local files first (the
+// downloaded copy, then the shipped copy, then the pictures built into the
+// configuration), refreshes it from the content server, saves what changed
+// and announces changes through its events.
+//
+// A single component on the persistent object of the start scene; others
+// reach it through DataManager::Instance(). Everything runs on the main
+// thread; only the merges and the rating match run on the pool, over copies
+// that are committed back on the main thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalogue/bonus_images_info.h"
+#include "catalogue/images_info.h"
+#include "catalogue/news_info.h"
+#include "catalogue/versions_info.h"
+#include "engine/event.h"
+#include "engine/object.h"
+#include "engine/task.h"
+#include "shell/localization_manager.h"
+
+namespace catalogue {
+
+// The content server as the data manager uses it: one call per server file,
+// each resuming on the main thread with the result or nothing. The server
+// client implements it.
+class ContentServer {
+ public:
+  virtual ~ContentServer() = default;
+  // The parsed root of "versions" when it is an object.
+  virtual engine::Task<std::optional<Json>> GetVersions() = 0;
+  // "images" / "bonusimages" as a catalogue with at least one record, or null.
+  virtual engine::Task<ImagesInfoPtr> GetImagesList() = 0;
+  virtual engine::Task<ImagesInfoPtr> GetBonusImages() = 0;
+  // The root of "news" when it is an object (a null value otherwise), or
+  // nothing without network or answer.
+  virtual engine::Task<std::optional<Json>> GetNewsList() = 0;
+  // "rating", when usable.
+  virtual engine::Task<std::shared_ptr<ImagesRatingInfo>> GetRating() = 0;
+  // The whole localisation table ("localization"), or nothing.
+  virtual engine::Task<std::shared_ptr<shell::LockitInfo>> GetLockit() = 0;
+  // The same file as text.
+  virtual engine::Task<std::optional<std::string>> GetLockitText() = 0;
+  // One locale's texts ("localization/localization/<local>") into the table.
+  virtual engine::Task<bool> UpdateLockitByLocal(std::string local, std::shared_ptr<shell::LockitInfo> lockitInfo) = 0;
+  // Any file by its server path.
+  virtual engine::Task<std::optional<std::vector<std::uint8_t>>> GetRawBytes(std::string fileName) = 0;
+};
+
+// What the data manager asks of later subsystems; filled at start-up.
+struct DataManagerHooks {
+  // The picture has a saved work (its file checked).
+  std::function<bool(const std::string& imageKey)> IsHaveSaves;
+  // Key of the picture open in the colouring scene.
+  std::function<std::optional<std::string>()> CurrentWorkImageKey;
+  // Deletes the saved work of one picture / every saved work.
+  std::function<void(const std::string& imageKey)> DeleteSaves;
+  std::function<void()> DeleteAllSaves;
+  // Adds opened bonus pictures to the cloud copy.
+  std::function<engine::Task<void>(std::vector<BonusImageInfoPtr>)> OpenBonusWorks;
+};
+
+class DataManager : public engine::Component, public shell::LocalizationDataSource {
+ public:
+  using Bytes = std::vector<std::uint8_t>;
+
+  engine::Event<> OnImagesUpdated;
+  engine::Event<> OnNewsUpdated;
+  engine::Event<> OnBonusImagesUpdated;
+
+  static constexpr const char* CONFIG_EXT = ".asc";
+  static constexpr const char* PREVIEW_EXT = ".asi";
+  static constexpr const char* PREVIEW_EXT_NEW = ".asi2";
+  static constexpr const char* SCREENSHOT_EXT = ".asi1";
+  static constexpr const char* NUMBERS_EXT = ".asn";
+  static constexpr const char* SCREENSHOT_EXT_NEW = ".pimp";
+
+  DataManager();
+  ~DataManager() override;
+
+  static DataManager* Instance();
+
+  // Set before Init (the scene builder does).
+  void SetServer(std::shared_ptr<ContentServer> server) { m_serverConnector = std::move(server); }
+  DataManagerHooks& Hooks() { return m_hooks; }
+
+  bool Inited() const { return m_inited; }
+  std::int32_t VersionImages() const { return m_versionsInfo ? m_versionsInfo->Images : -1; }
+  int VersionLocalization() override { return m_versionsInfo ? m_versionsInfo->Localization : -1; }
+  const std::shared_ptr<VersionsInfo>& Versions() const { return m_versionsInfo; }
+
+  engine::Task<void> Init();
+  engine::Task<ImagesInfoPtr> GetImages(bool server);
+  engine::Task<bool> IsNeedUpdateImagesAsync();
+  engine::Task<bool> GetImagesFromServer();
+  engine::Task<void> UpdateVersions(bool isServer);
+  engine::Task<void> ClearAllAndLoadNew();
+
+  // Bonus pictures.
+  engine::Task<void> InitBonusList();
+  Serialization::List<BonusImageInfoPtr>* BonusImages();
+  bool IsBonusImage(const std::string& id) const;
+  bool IsOpenBonusPicture(const std::string& id) const;
+  engine::Task<void> AddBonusPictures(std::vector<BonusImageInfoPtr> bonusImageInfos, bool reinitUI,
+                                      std::function<void()> endImageListChanges);
+  engine::Task<void> OpenBonusPictures(std::vector<std::string> ids, bool reinitUI,
+                                       std::function<void()> endImageListChanges);
+  void InvokeBonusImageUpdated();
+  engine::Task<void> UpdateBonuses();
+
+  // Ratings.
+  engine::Task<void> UpdateRating();
+
+  // News.
+  engine::Task<NewsInfoPtr> GetNews(bool server);
+  // Saves the held list to "news.bin" without waiting.
+  void SaveNews();
+  // A post's icon: cached, else shipped, else downloaded (and cached).
+  engine::Task<std::optional<Bytes>> GetNewsIconBytes(std::string fileName);
+  static void DeleteNewsIcon(const std::string& fileName);
+
+  // Localisation table, for the localisation manager.
+  engine::Task<bool> IsNeedUpdateLocalizationAsync() override;
+  engine::Task<bool> IsNeedUpdateLocalizationAsync(std::string local) override;
+  // With `isServer` (and the server enabled) the server's table; otherwise
+  // "lockit.bin" (downloaded, else shipped), or null.
+  engine::Task<std::shared_ptr<shell::LockitInfo>> GetLockit(bool isServer) override;
+  engine::Task<bool> UpdateLockitByLocal(std::string local, std::shared_ptr<shell::LockitInfo> lockitInfo) override;
+
+  // Today's daily picture (the device's local date) from the catalogue held.
+  engine::Task<ImageInfoPtr> GetTodayImageInMemory(engine::Handle<engine::Component> stopper);
+  // The same, refreshing versions and catalogue every 3 s while it is
+  // missing, for as long as `stopper` lives (null once it is destroyed).
+  engine::Task<ImageInfoPtr> GetTodayImage(engine::Handle<engine::Component> stopper);
+
+  // Deletes a picture's cached files: the package group; with `withPreview`
+  // the previews; with `withScreenshots` the screenshots.
+  static void DeleteImageData(const std::string& id, bool withPreview, bool withScreenshots);
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  MergeEnvironment MakeMergeEnvironment(const ImagesInfo& incoming) const;
+  // Merges `incoming` into the held catalogue on the pool; the result of the merge.
+  engine::Task<bool> MergeOnPool(ImagesInfoPtr incoming, bool isUseDelete);
+  engine::Task<bool> SaveImages();
+  ImagesInfoPtr AddEmbedded(ImagesInfoPtr images, std::int64_t modifyTime);
+
+  bool m_isImagesLoading = false;
+  bool m_isNewsLoading = false;
+  bool m_isLoadingImages = false;
+  bool m_loadingImagesList = false;
+  bool m_inited = false;
+  bool m_needServerRefresh = false;
+  // The last GetImagesFromServer received and merged a server list.
+  bool m_serverListReceived = false;
+  ImagesInfoPtr m_imagesInfo;
+  std::shared_ptr<VersionsInfo> m_versionsInfo;
+  std::shared_ptr<BonusImagesInfo> m_bonusImagesInfo;
+  NewsInfoPtr m_newsInfo;
+  std::shared_ptr<ContentServer> m_serverConnector;
+  DataManagerHooks m_hooks;
+};
+
+}  // namespace catalogue

@@ -1,0 +1,342 @@
+#include "catalogue/images_info.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_map>
+#include <utility>
+
+#include "catalogue/reply_reader.h"
+#include "core/ddebug.h"
+#include "core/file_names.h"
+
+namespace catalogue {
+
+std::shared_ptr<ImagesInfo> ImagesInfo::CreateNew() {
+  auto info = std::make_shared<ImagesInfo>();
+  info->SerializedList = std::make_shared<ImageList>();
+  return info;
+}
+
+std::shared_ptr<ImagesInfo> ImagesInfo::CreateNew(std::shared_ptr<ImageList> imageList) {
+  auto info = std::make_shared<ImagesInfo>();
+  info->SerializedList = imageList ? std::move(imageList) : std::make_shared<ImageList>();
+  return info;
+}
+
+namespace {
+
+// The records of a reply's records object, in order.
+template <bool Take, class Members>
+std::shared_ptr<ImagesInfo> BuildRecords(Members&& members, std::size_t count) {
+  auto result = ImagesInfo::CreateNew();
+  auto& list = result->SerializedList->Images;
+  list.reserve(count);
+  std::size_t skipped = 0;
+  for (auto&& [name, value] : members) {
+    if (!value.is_object() || !ImageInfo::IsValid(value)) continue;
+    ImageInfoPtr info;
+    try {
+      if constexpr (Take) info = ImageInfo::CreateNewFrom(value);
+      else info = ImageInfo::CreateNew(value);
+    } catch (const std::exception& e) {
+      ++skipped;
+      core::DDebug::LogError("Catalogue record \"" + std::string(name) + "\" skipped: " + e.what());
+      continue;
+    }
+    if (!core::CheckedFileName(info->Key, "image key")) {
+      ++skipped;
+      core::DDebug::LogError("Catalogue record \"" + std::string(name) + "\" skipped: its key is not a plain file name");
+      continue;
+    }
+    list.push_back(std::move(info));
+  }
+  if (skipped) core::DDebug::LogWarning("Catalogue reply: " + std::to_string(skipped) + " records skipped");
+  if (list.empty()) return nullptr;
+  return result;
+}
+
+}  // namespace
+
+std::shared_ptr<ImagesInfo> ImagesInfo::CreateFromReply(const Json& root) {
+  if (!root.is_object()) throw std::runtime_error("catalogue reply: the root is not an object");
+  const Json* records = &root;
+  if (const auto it = root.find("images"); it != root.end()) records = &*it;
+  if (!records->is_object()) return nullptr;
+  return BuildRecords<false>(records->items(), records->size());
+}
+
+std::shared_ptr<ImagesInfo> ImagesInfo::CreateFromReplyText(std::string_view text) {
+  CatalogueReply reply = ReadCatalogueReply(text);
+  if (!reply.rootIsObject) throw std::runtime_error("catalogue reply: the root is not an object");
+  if (reply.hasImages) {
+    if (!reply.imagesIsObject) return nullptr;
+    return BuildRecords<true>(reply.imageMembers, reply.imageMembers.size());
+  }
+  return BuildRecords<true>(reply.rootMembers, reply.rootMembers.size());
+}
+
+Json ImagesInfo::ToReplyJson() const {
+  Json records = Json::object();
+  for (const auto& info : Images())
+    if (info) records[info->Key] = info->ToJson();
+  Json root = Json::object();
+  root["images"] = std::move(records);
+  return root;
+}
+
+Serialization::List<ImageInfoPtr>& ImagesInfo::Images() {
+  if (!SerializedList) SerializedList = std::make_shared<ImageList>();
+  return SerializedList->Images;
+}
+
+const Serialization::List<ImageInfoPtr>& ImagesInfo::Images() const {
+  static const Serialization::List<ImageInfoPtr> empty;
+  return SerializedList ? SerializedList->Images : empty;
+}
+
+void ImagesInfo::Add(ImageInfoPtr imageInfo) { Images().push_back(std::move(imageInfo)); }
+
+ImageInfoPtr ImagesInfo::GetImageInfoByID(std::string_view id) const {
+  for (const auto& info : Images())
+    if (info && info->Key == id) return info;
+  return nullptr;
+}
+
+void ImagesInfo::Sort() {
+  auto& old = Images();
+  std::vector<std::pair<std::int64_t, ImageInfoPtr>> keyed;
+  keyed.reserve(old.size());
+  for (auto& info : old) keyed.emplace_back(info ? info->GetOrder() : std::numeric_limits<std::int64_t>::min(), info);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  auto list = std::make_shared<ImageList>();
+  list->Images.reserve(keyed.size());
+  for (auto& [order, info] : keyed) list->Images.push_back(std::move(info));
+  SerializedList = std::move(list);
+}
+
+void ImagesInfo::TakeSmallImages(std::size_t count) {
+  auto& old = Images();
+  auto list = std::make_shared<ImageList>();
+  list->Images.assign(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(std::min(count, old.size())));
+  SerializedList = std::move(list);
+}
+
+void ImagesInfo::ConvertFromOld() {
+  const bool serializedListNull = !SerializedList;
+  if (!SerializedList) SerializedList = std::make_shared<ImageList>();
+  core::DDebug::LogFormat("ConvertFromOld SerializedListNull={0} imagesNull={1}", serializedListNull,
+                          !m_images.has_value());
+  auto list = std::make_shared<ImageList>();
+  if (m_images)
+    for (const auto& [key, info] : *m_images) list->Images.push_back(info);
+  SerializedList = std::move(list);
+}
+
+namespace {
+
+// Position of the first record of each key in a list: open addressing in one
+// allocation (the merge looks up every key of two large lists).
+class KeyIndex {
+ public:
+  explicit KeyIndex(const Serialization::List<ImageInfoPtr>& list) : m_list(list) {
+    std::size_t size = 16;
+    while (size < list.size() * 2) size <<= 1;
+    m_mask = size - 1;
+    m_slots.assign(size, 0);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (!list[i]) continue;
+      std::size_t h = Hash(list[i]->Key) & m_mask;
+      while (true) {
+        const std::uint32_t slot = m_slots[h];
+        if (slot == 0) {
+          m_slots[h] = static_cast<std::uint32_t>(i + 1);
+          break;
+        }
+        if (list[slot - 1]->Key == list[i]->Key) break;  // the first one stays
+        h = (h + 1) & m_mask;
+      }
+    }
+  }
+  // The position, or -1.
+  std::ptrdiff_t Find(const std::string& key) const {
+    std::size_t h = Hash(key) & m_mask;
+    while (true) {
+      const std::uint32_t slot = m_slots[h];
+      if (slot == 0) return -1;
+      if (m_list[slot - 1] && m_list[slot - 1]->Key == key) return static_cast<std::ptrdiff_t>(slot - 1);
+      h = (h + 1) & m_mask;
+    }
+  }
+
+ private:
+  static std::size_t Hash(const std::string& key) { return std::hash<std::string_view>{}(key); }
+  const Serialization::List<ImageInfoPtr>& m_list;
+  std::vector<std::uint32_t> m_slots;
+  std::size_t m_mask = 0;
+};
+
+}  // namespace
+
+bool ImagesInfo::Merge(const std::shared_ptr<ImagesInfo>& other, bool isUseDelete, const MergeEnvironment& env,
+                       std::vector<ImageDataDeletion>* deletions) {
+  if (!other) return false;
+  const auto& incoming = other->Images();
+  core::DDebug::Log(std::to_string(incoming.size()) + " all");
+  auto& stored = Images();
+
+  // First stored record of each key (ordinal), and the incoming keys. A
+  // replaced record keeps its key, so the stored index stays right.
+  const KeyIndex storedIndex(stored);
+  const KeyIndex incomingKeys(incoming);
+
+  std::vector<ImageInfoPtr> newRecords;  // reverse incoming order
+  bool changed = false;
+  int dailyCount = 0, wasDailyCount = 0;
+  for (const auto& s : incoming) {
+    if (!s) continue;
+    if (s->IsDaily) ++dailyCount;
+    const bool builtIn = s->IsEmbedded();
+    const std::ptrdiff_t found = storedIndex.Find(s->Key);
+    if (found < 0) {
+      newRecords.push_back(s);
+      changed = true;
+      continue;
+    }
+    ImageInfo& l = *stored[static_cast<std::size_t>(found)];
+    if (l.IsDaily) ++wasDailyCount;
+    if (l.Year != s->Year || l.Month != s->Month || l.Day != s->Day || l.IsDaily != s->IsDaily) changed = true;
+    l.Year = s->Year;
+    l.Month = s->Month;
+    l.Day = s->Day;
+    l.IsDaily = s->IsDaily;
+    l.IsBonus = s->IsBonus;
+    if (s->Popularity > 0) l.Popularity = s->Popularity;
+    if (l.m_workingOrigin) {
+      l.m_mergeSource = s;  // a working copy: the texts are taken on commit
+    } else {
+      l.m_coloredUrl = s->m_coloredUrl;
+      l.Categories = s->Categories;
+      l.m_previewUrlNew = s->m_previewUrlNew;
+    }
+    if (env.openImageKey && *env.openImageKey == s->Key) {
+      core::DDebug::LogWarning("Server tried replace your picture that you play!");
+      continue;
+    }
+    if (!builtIn && l.LastEdited < s->LastEdited) {
+      if (deletions) deletions->push_back({l.Key, true, false});
+      // The key stays the same, so the index still points at this slot.
+      stored[static_cast<std::size_t>(found)] = s;
+      changed = true;
+    }
+  }
+  core::DDebug::Log(std::to_string(dailyCount) + " daily / " + std::to_string(wasDailyCount) + " was");
+
+  std::unordered_map<std::string, int> removals;
+  std::size_t builtInCount = 0;
+  for (const auto& l : stored) {
+    if (!l) continue;
+    if (l->IsEmbedded()) {
+      ++builtInCount;
+      continue;
+    }
+    if (l->Key.find("embedded_") != std::string::npos) continue;
+    if (incomingKeys.Find(l->Key) >= 0) continue;
+    if (env.savedWorkKeys.count(l->Key)) continue;
+    changed = true;
+    if (isUseDelete) {
+      if (deletions) deletions->push_back({l->Key, true, true});
+      ++removals[l->Key];
+    }
+  }
+  if (isUseDelete && !removals.empty()) {
+    Serialization::List<ImageInfoPtr> kept;
+    kept.reserve(stored.size());
+    for (auto& l : stored) {
+      if (l) {
+        const auto it = removals.find(l->Key);
+        if (it != removals.end() && it->second > 0) {
+          --it->second;
+          continue;
+        }
+      }
+      kept.push_back(std::move(l));
+    }
+    stored = std::move(kept);
+  }
+  // Reverse incoming order, as inserting each at position 0 gives.
+  std::reverse(newRecords.begin(), newRecords.end());
+  if (stored.size() == builtInCount) stored.insert(stored.end(), newRecords.begin(), newRecords.end());
+  else stored.insert(stored.begin(), newRecords.begin(), newRecords.end());
+
+  if (!changed) return false;
+  Sort();
+  return true;
+}
+
+std::shared_ptr<ImagesInfo> ImagesInfo::Clone() const {
+  auto copy = CreateNew();
+  auto& list = copy->SerializedList->Images;
+  const auto& source = Images();
+  list.reserve(source.size());
+  for (const auto& info : source) {
+    if (!info) continue;
+    auto c = std::make_shared<ImageInfo>();
+    c->Key = info->Key;
+    c->ModifyTime = info->ModifyTime;
+    c->LastEdited = info->LastEdited;
+    c->Order = info->Order;
+    c->IsDaily = info->IsDaily;
+    c->IsBonus = info->IsBonus;
+    c->Day = info->Day;
+    c->Month = info->Month;
+    c->Year = info->Year;
+    c->Popularity = info->Popularity;
+    c->m_workingOrigin = info;
+    list.push_back(std::move(c));
+  }
+  return copy;
+}
+
+void ImagesInfo::CommitMerged(const ImagesInfo& merged, bool changed) {
+  auto list = std::make_shared<ImageList>();
+  const auto& source = merged.Images();
+  list->Images.reserve(source.size());
+  for (const auto& info : source) {
+    if (!info) continue;
+    ImageInfoPtr origin = info->m_workingOrigin;
+    if (!origin) {
+      list->Images.push_back(info);  // from the incoming list
+      continue;
+    }
+    if (const auto& source = info->m_mergeSource) {
+      // What a merge writes; the rest may have changed on the main thread meanwhile.
+      origin->Year = info->Year;
+      origin->Month = info->Month;
+      origin->Day = info->Day;
+      origin->IsDaily = info->IsDaily;
+      origin->IsBonus = info->IsBonus;
+      origin->Popularity = info->Popularity;
+      origin->m_coloredUrl = source->m_coloredUrl;
+      origin->Categories = source->Categories;
+      origin->m_previewUrlNew = source->m_previewUrlNew;
+    }
+    if (origin->Order == -1) origin->Order = info->Order;
+    list->Images.push_back(std::move(origin));
+  }
+  SerializedList = std::move(list);
+  // Orders changed on the main thread during the merge keep their effect.
+  if (changed) Sort();
+}
+
+std::vector<std::string> ImagesInfo::KeysMissingFrom(const ImagesInfo& incoming) const {
+  std::unordered_set<std::string_view> keys;
+  keys.reserve(incoming.Count());
+  for (const auto& s : incoming.Images())
+    if (s) keys.insert(s->Key);
+  std::vector<std::string> missing;
+  for (const auto& l : Images())
+    if (l && !keys.count(l->Key)) missing.push_back(l->Key);
+  return missing;
+}
+
+}  // namespace catalogue

@@ -1,0 +1,28 @@
+#pragma once
+// Reads a catalogue reply in one pass without building the outer objects:
+// the records object of a large reply holds tens of thousands of members,
+// and the ordered JSON object would look each one up linearly on insertion.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "catalogue/image_info.h"
+
+namespace catalogue {
+
+struct CatalogueReply {
+  bool rootIsObject = false;
+  // Members of the root, in order (the "images" member not among them when
+  // it was an object).
+  std::vector<std::pair<std::string, Json>> rootMembers;
+  bool hasImages = false;        // the root had "images"
+  bool imagesIsObject = false;   // ... and it was an object
+  std::vector<std::pair<std::string, Json>> imageMembers;
+};
+
+// Throws std::runtime_error on malformed JSON.
+CatalogueReply ReadCatalogueReply(std::string_view text);
+
+}  // namespace catalogue

@@ -1,0 +1,336 @@
+#include "catalogue/server_connector.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include "catalogue/internet_connection.h"
+#include "core/app_paths_config.h"
+#include "core/ddebug.h"
+#include "core/game_config.h"
+#include "engine/scheduler.h"
+#include "engine/time.h"
+#include "engine/web/web_request.h"
+#include "platform/crash_reporter.h"
+#include "shell/lockit_info.h"
+
+namespace catalogue {
+
+namespace {
+
+std::string& MainHostValue() {
+  static std::string host = "http://127.0.0.1:8080/";
+  return host;
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+const core::GameConfig* Config() { return core::GameConfig::Instance(); }
+
+bool Accepted(const ServerConnector::RequestResultPtr& result, const ServerConnector::Predicate& predicate) {
+  return result && result->IsSuccess && (!predicate || predicate(result));
+}
+
+}  // namespace
+
+std::string ServerConnector::MainHost() { return MainHostValue(); }
+void ServerConnector::SetMainHost(std::string host) {
+  if (!host.empty() && host.back() != '/') host += '/';
+  MainHostValue() = std::move(host);
+}
+
+ServerConnector::ServerConnector() = default;
+ServerConnector::~ServerConnector() = default;
+
+std::shared_ptr<ServerConnector> ServerConnector::Keep() { return weak_from_this().lock(); }
+
+bool ServerConnector::IsMainHostMode() {
+  const core::GameConfig* config = Config();
+  return config && (config->IsOnlyMainHost || config->TestServer);
+}
+
+std::string ServerConnector::FormUrl(const std::string& host, const std::string& path) {
+  const core::GameConfig* config = Config();
+  return host + ((config && config->TestServer) ? "db_test/" : "db/") + path;
+}
+
+bool ServerConnector::IsJsonPredicate(const RequestResultPtr& requestResult) {
+  if (!requestResult || !requestResult->IsSuccess) return false;
+  const std::string_view text = Trim(requestResult->ResultString);
+  if (text.empty()) return false;
+  return (text.front() == '{' || text.front() == '[') && (text.back() == '}' || text.back() == ']');
+}
+
+// ---- single requests ----
+
+engine::Task<ServerConnector::RequestResultPtr> ServerConnector::RequestUrl(std::string url, float timeout,
+                                                                           bool isStringResult,
+                                                                           std::shared_ptr<LoadingStatus> status) {
+  auto keep = Keep();
+  auto result = std::make_shared<RequestResult>();
+  auto request = engine::WebRequest::Get(std::move(url));
+  request->SetTimeout(static_cast<int>(timeout));
+  request->Send();
+  if (!status) {
+    co_await request->Wait();
+  } else {
+    int stallCount = 0;
+    float baseline = 0;
+    while (!request->IsDone() && !status->ShouldCancel()) {
+      status->SetProgress(request->downloadProgress());
+      co_await engine::Seconds(0.5);
+      const float progress = request->downloadProgress();
+      core::DDebug::Log("Loading progress: " + core::ToText(progress));
+      ++stallCount;
+      if (progress - baseline > 0.04f) {
+        baseline = request->downloadProgress();
+        stallCount = 0;
+      } else if (stallCount >= 10) {
+        // A download that ended during this last wait is kept.
+        if (request->IsDone()) break;
+        m_lastBalanceSuccess = false;
+        request->Abort();
+        co_return nullptr;
+      }
+    }
+    if (!request->IsDone() && status->ShouldCancel()) request->Abort();
+  }
+  if (!request->IsDone() || request->IsHttpError() || request->IsNetworkError()) co_return nullptr;
+  result->IsSuccess = true;
+  if (isStringResult) result->ResultString = request->Text();
+  else result->ResultBytes = request->Bytes();
+  co_return result;
+}
+
+engine::Task<std::optional<ServerConnector::Headers>> ServerConnector::RequestUrlHeaders(std::string url,
+                                                                                        float timeout) {
+  auto request = engine::WebRequest::Head(std::move(url));
+  request->SetTimeout(static_cast<int>(timeout));
+  request->Send();
+  co_await request->Wait();
+  if (request->IsHttpError() || request->IsNetworkError()) co_return std::nullopt;
+  co_return request->ResponseHeaders();
+}
+
+// ---- hosts and balancing ----
+
+engine::Task<std::shared_ptr<ApiUrlInfo::HostList>> ServerConnector::GetServerList(bool mainHost) {
+  if (IsMainHostMode()) co_return std::make_shared<ApiUrlInfo::HostList>(std::vector<std::string>{MainHost()});
+  if (!mainHost) {
+    auto keep = Keep();
+    ApiUrlInfoPtr info = co_await m_hosts.GetHosts(keep);
+    if (info && info->DataUrls) co_return info->DataUrls;
+  }
+  co_return std::make_shared<ApiUrlInfo::HostList>(std::vector<std::string>{core::AppPathsConfig::Host()});
+}
+
+engine::Task<ServerConnector::RequestResultPtr> ServerConnector::AnyHostRequest(std::string targetFile,
+                                                                               bool isStringResult, float time,
+                                                                               Predicate predicate) {
+  auto keep = Keep();
+  const bool mainHost = targetFile == core::AppPathsConfig::ApiUrlInfoServer;
+  std::shared_ptr<ApiUrlInfo::HostList> list = co_await GetServerList(mainHost);
+  const std::vector<std::string> hosts = list ? std::vector<std::string>(list->begin(), list->end())
+                                              : std::vector<std::string>{};
+  const double start = engine::Time::timeAsDouble();
+  for (const std::string& host : hosts) {
+    float perTry;
+    if (time < 0) perTry = 4;
+    else if (time >= 20) perTry = time;
+    else perTry = std::max(4.0f, time - static_cast<float>(engine::Time::timeAsDouble() - start));
+    RequestResultPtr result = co_await RequestUrl(FormUrl(host, targetFile), perTry, isStringResult, nullptr);
+    if (Accepted(result, predicate)) {
+      m_hosts.SetSuccessHost(host);
+      co_return result;
+    }
+  }
+  co_return std::make_shared<RequestResult>();
+}
+
+engine::Task<ServerConnector::RequestResultPtr> ServerConnector::FirstHostRequest(
+    std::string targetFile, bool isStringResult, float time, Predicate predicate,
+    std::shared_ptr<LoadingStatus> status) {
+  auto keep = Keep();
+  const bool balanced = co_await BalanceHosts(targetFile);
+  if (!balanced) co_return nullptr;
+  const bool mainHost = targetFile == core::AppPathsConfig::ApiUrlInfoServer;
+  std::shared_ptr<ApiUrlInfo::HostList> list = co_await GetServerList(mainHost);
+  if (!list || list->empty()) co_return nullptr;
+  const std::string host = list->front();
+  RequestResultPtr result =
+      co_await RequestUrl(FormUrl(host, targetFile), time < 0 ? 4.0f : time, isStringResult, std::move(status));
+  if (Accepted(result, predicate)) co_return result;
+  co_return std::make_shared<RequestResult>();
+}
+
+engine::Task<bool> ServerConnector::BalanceHosts(std::string targetFile) {
+  auto keep = Keep();
+  if (!InternetConnection::IsAvailable()) co_return false;
+  if (IsMainHostMode()) co_return true;
+  if (m_lastBalanceSuccess && core::DateTime::UtcNow() - m_lastBalanced < core::TimeSpan::FromMinutes(10))
+    co_return true;
+  std::shared_ptr<ApiUrlInfo::HostList> list = co_await GetServerList(false);
+  const std::vector<std::string> hosts = list ? std::vector<std::string>(list->begin(), list->end())
+                                              : std::vector<std::string>{};
+  std::vector<HostsSorted> timed;
+  timed.reserve(hosts.size());
+  for (const std::string& host : hosts) {
+    const double sent = engine::Time::timeAsDouble();
+    std::optional<Headers> headers = co_await RequestUrlHeaders(FormUrl(host, targetFile), 2);
+    HostsSorted entry;
+    entry.Host = host;
+    if (headers) {
+      entry.Timeout = static_cast<float>(engine::Time::timeAsDouble() - sent);
+    } else {
+      entry.IsError = true;
+    }
+    timed.push_back(std::move(entry));
+  }
+  const bool anyAnswered = std::any_of(timed.begin(), timed.end(), [](const HostsSorted& h) { return !h.IsError; });
+  if (!anyAnswered) {
+    m_lastBalanceSuccess = false;
+    co_return false;
+  }
+  std::stable_sort(timed.begin(), timed.end(),
+                   [](const HostsSorted& a, const HostsSorted& b) { return a.Timeout < b.Timeout; });
+  auto ordered = std::make_shared<ApiUrlInfo::HostList>();
+  for (const HostsSorted& h : timed) ordered->push_back(h.Host);
+  m_hosts.SetPriorityHosts(std::move(ordered));
+  m_lastBalanced = core::DateTime::UtcNow();
+  m_lastBalanceSuccess = true;
+  co_return true;
+}
+
+// ---- server files ----
+
+engine::Task<std::optional<Json>> ServerConnector::GetJson(std::string path, float time) {
+  auto keep = Keep();
+  RequestResultPtr result = co_await AnyHostRequest(std::move(path), true, time, &IsJsonPredicate);
+  if (!result || !result->IsSuccess) co_return std::nullopt;
+  try {
+    auto parse = [text = std::move(result->ResultString)] { return Json::parse(text); };
+    Json root = co_await engine::RunOnPool(std::move(parse));
+    co_return root;
+  } catch (const std::exception& e) {
+    platform::CrashReporter::RecordException(e.what());
+  }
+  co_return std::nullopt;
+}
+
+engine::Task<std::optional<Json>> ServerConnector::GetVersions() {
+  std::optional<Json> root = co_await GetJson(core::AppPathsConfig::VersionsServer, 3);
+  if (!root || !root->is_object()) co_return std::nullopt;
+  co_return root;
+}
+
+engine::Task<ImagesInfoPtr> ServerConnector::GetCatalogue(std::string path) {
+  if (!InternetConnection::IsAvailable()) co_return nullptr;
+  std::optional<Json> root = co_await GetJson(std::move(path), 3);
+  if (!root) co_return nullptr;
+  if (!root->is_object()) throw std::runtime_error("catalogue reply is not a JSON object");
+  auto build = [reply = std::move(*root)] { return ImagesInfo::CreateFromReply(reply); };
+  ImagesInfoPtr images = co_await engine::RunOnPool(std::move(build));
+  if (!images || images->Count() == 0) co_return nullptr;
+  co_return images;
+}
+
+engine::Task<ImagesInfoPtr> ServerConnector::GetImagesList() {
+  ImagesInfoPtr images = co_await GetCatalogue(ImagesServerFile);
+  co_return images;
+}
+
+engine::Task<ImagesInfoPtr> ServerConnector::GetBonusImages() {
+  ImagesInfoPtr images = co_await GetCatalogue(core::AppPathsConfig::BonusImagesHost);
+  co_return images;
+}
+
+engine::Task<std::optional<Json>> ServerConnector::GetNewsList() {
+  if (!InternetConnection::IsAvailable()) co_return std::nullopt;
+  std::optional<Json> root = co_await GetJson(core::AppPathsConfig::NewsServer, 3);
+  if (!root) co_return std::nullopt;
+  if (!root->is_object()) co_return Json();
+  co_return root;
+}
+
+engine::Task<ApiUrlInfoPtr> ServerConnector::GetApiUrlInfo(float time) {
+  std::optional<Json> root = co_await GetJson(core::AppPathsConfig::ApiUrlInfoServer, time);
+  if (!root) co_return nullptr;
+  auto info = std::make_shared<ApiUrlInfo>();
+  info->Init(root->is_object() ? &*root : nullptr);
+  co_return info;
+}
+
+engine::Task<std::optional<std::string>> ServerConnector::GetLockitText() {
+  RequestResultPtr result = co_await AnyHostRequest(core::AppPathsConfig::LockitServerFile, true, 7);
+  if (!result || !result->IsSuccess) co_return std::nullopt;
+  const std::string_view text = Trim(result->ResultString);
+  if (text.empty()) co_return std::nullopt;
+  co_return std::string(text);
+}
+
+engine::Task<std::shared_ptr<shell::LockitInfo>> ServerConnector::GetLockit() {
+  std::optional<std::string> text = co_await GetLockitText();
+  if (!text) co_return nullptr;
+  try {
+    std::shared_ptr<shell::LockitInfo> table = co_await shell::LockitInfo::CreateNew(std::move(*text));
+    co_return table;
+  } catch (const std::exception& e) {
+    core::DDebug::LogError(std::string("lockit not on server: error\n") + e.what());
+  }
+  co_return nullptr;
+}
+
+engine::Task<bool> ServerConnector::UpdateLockitByLocal(std::string local,
+                                                        std::shared_ptr<shell::LockitInfo> lockitInfo) {
+  std::string path = std::string(core::AppPathsConfig::LockitServerFile) + "/localization/" + local;
+  std::optional<Json> root = co_await GetJson(std::move(path), 7);
+  if (!root || !root->is_object() || !lockitInfo) co_return false;
+  co_return lockitInfo->UpdateLocal(local, *root);
+}
+
+engine::Task<std::shared_ptr<ImagesRatingInfo>> ServerConnector::GetRating() {
+  RequestResultPtr result = co_await AnyHostRequest(core::AppPathsConfig::RatingServer, true, 7);
+  if (!result || !result->IsSuccess) co_return nullptr;
+  try {
+    const std::string_view trimmed = Trim(result->ResultString);
+    if (trimmed.empty()) co_return nullptr;
+    auto parse = [text = std::string(trimmed)] { return Json::parse(text); };
+    Json root = co_await engine::RunOnPool(std::move(parse));
+    if (!root.is_object() || root.empty()) co_return nullptr;
+    auto build = [reply = std::move(root)] { return std::make_shared<ImagesRatingInfo>(reply); };
+    std::shared_ptr<ImagesRatingInfo> rating = co_await engine::RunOnPool(std::move(build));
+    if (!rating || !rating->Initialized) co_return nullptr;
+    co_return rating;
+  } catch (const std::exception& e) {
+    core::DDebug::LogError(std::string("rating not on server: error\n") + e.what());
+  }
+  co_return nullptr;
+}
+
+engine::Task<std::optional<ServerConnector::Bytes>> ServerConnector::GetRawBytes(std::string fileName) {
+  std::optional<Bytes> bytes = co_await GetRawBytes(std::move(fileName), 20, true, nullptr);
+  co_return bytes;
+}
+
+engine::Task<std::optional<ServerConnector::Bytes>> ServerConnector::GetRawBytes(std::string fileName,
+                                                                                float timeout, bool anyHost,
+                                                                                std::shared_ptr<LoadingStatus> status) {
+  auto keep = Keep();
+  RequestResultPtr result;
+  if (anyHost) {
+    result = co_await AnyHostRequest(std::move(fileName), false, timeout);
+  } else {
+    result = co_await FirstHostRequest(std::move(fileName), false, timeout, nullptr, std::move(status));
+  }
+  if (!result || !result->IsSuccess || !result->ResultBytes) co_return std::nullopt;
+  co_return std::move(*result->ResultBytes);
+}
+
+}  // namespace catalogue

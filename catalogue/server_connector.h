@@ -1,0 +1,141 @@
+#pragma once
+// ServerConnector: the app's only client of the content server. One method
+// per server file, each resuming on the main thread with the result or
+// nothing. Every request is a plain GET (HEAD to time the hosts) of
+// host + "db/" (or "db_test/" with GameConfig::TestServer) + path.
+//
+// Ordinary files go to the hosts in list order until one answers (any-host
+// requests; the host that answered moves to the front and becomes the
+// current host). Large downloads go to the fastest host after a HEAD timing
+// of every host (first-host requests), which holds for 10 minutes unless a
+// download stalls. In main-host mode (GameConfig::IsOnlyMainHost or
+// TestServer) only the built-in main host is used and nothing is timed.
+//
+// Create it with std::make_shared: running requests keep it alive.
+// Main thread only; JSON parsing and record building run on the pool.
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalogue/api_url_info.h"
+#include "catalogue/data_manager.h"
+#include "catalogue/hosts_cache.h"
+#include "catalogue/loading_status.h"
+#include "core/date_time.h"
+#include "engine/task.h"
+
+namespace shell {
+class LockitInfo;
+}
+
+namespace catalogue {
+
+class ServerConnector : public ContentServer, public std::enable_shared_from_this<ServerConnector> {
+ public:
+  using Bytes = std::vector<std::uint8_t>;
+  using Headers = std::map<std::string, std::string>;
+
+  struct RequestResult {
+    bool IsSuccess = false;
+    std::string ResultString;
+    std::optional<Bytes> ResultBytes;
+  };
+  using RequestResultPtr = std::shared_ptr<RequestResult>;
+  using Predicate = std::function<bool(const RequestResultPtr&)>;
+
+  // One host's timing during balancing.
+  struct HostsSorted {
+    std::string Host;
+    float Timeout = std::numeric_limits<float>::max();
+    bool IsError = false;
+  };
+
+  // The "images" file; the other names come from AppPathsConfig.
+  static constexpr const char* ImagesServerFile = "images";
+
+  // The built-in main host (main-host mode). Tests and a run against a local
+  // content folder point it elsewhere.
+  static std::string MainHost();
+  static void SetMainHost(std::string host);
+
+  ServerConnector();
+  ~ServerConnector() override;
+
+  // ---- one method per server file ----
+
+  // The root of "versions" when it is an object.
+  engine::Task<std::optional<Json>> GetVersions() override;
+  // "images" / "bonusimages" (nothing without network, without an answer,
+  // or without a usable record); a root that is not an object throws.
+  engine::Task<ImagesInfoPtr> GetImagesList() override;
+  engine::Task<ImagesInfoPtr> GetBonusImages() override;
+  // "news": nothing without network or answer; otherwise the root when it is
+  // an object, else a null value (an empty news list).
+  engine::Task<std::optional<Json>> GetNewsList() override;
+  // "servers" with the budget `time` in seconds, from the current host only.
+  // A bad reply throws (the held list is not replaced).
+  engine::Task<ApiUrlInfoPtr> GetApiUrlInfo(float time);
+  // "localization" as a table; failures are logged and give nothing.
+  engine::Task<std::shared_ptr<shell::LockitInfo>> GetLockit() override;
+  // The same file as trimmed text.
+  engine::Task<std::optional<std::string>> GetLockitText() override;
+  // "localization/localization/<local>" applied to `lockitInfo`.
+  engine::Task<bool> UpdateLockitByLocal(std::string local, std::shared_ptr<shell::LockitInfo> lockitInfo) override;
+  // "rating"; failures are logged and give nothing.
+  engine::Task<std::shared_ptr<ImagesRatingInfo>> GetRating() override;
+  // Any host, 20 s.
+  engine::Task<std::optional<Bytes>> GetRawBytes(std::string fileName) override;
+  // With `anyHost` any host (status unused); otherwise the first host after
+  // balancing, reporting to and cancelled by `status`.
+  engine::Task<std::optional<Bytes>> GetRawBytes(std::string fileName, float timeout, bool anyHost,
+                                                 std::shared_ptr<LoadingStatus> status);
+
+  // ---- requests ----
+
+  // host + "db/" or "db_test/" + path.
+  static std::string FormUrl(const std::string& host, const std::string& path);
+  // One GET; nothing on failure. With a status: progress every 0.5 s, the
+  // stall rule, and cancel.
+  engine::Task<RequestResultPtr> RequestUrl(std::string url, float timeout, bool isStringResult,
+                                            std::shared_ptr<LoadingStatus> status = nullptr);
+  // One HEAD; the response headers, or nothing on failure.
+  engine::Task<std::optional<Headers>> RequestUrlHeaders(std::string url, float timeout);
+  static bool IsJsonPredicate(const RequestResultPtr& requestResult);
+
+  // ---- hosts and balancing ----
+
+  engine::Task<std::shared_ptr<ApiUrlInfo::HostList>> GetServerList(bool mainHost);
+  // The first accepted result, or an empty one.
+  engine::Task<RequestResultPtr> AnyHostRequest(std::string targetFile, bool isStringResult, float time,
+                                                Predicate predicate = nullptr);
+  // The result from the first host after balancing, an empty result, or nothing.
+  engine::Task<RequestResultPtr> FirstHostRequest(std::string targetFile, bool isStringResult, float time,
+                                                  Predicate predicate = nullptr,
+                                                  std::shared_ptr<LoadingStatus> status = nullptr);
+  engine::Task<bool> BalanceHosts(std::string targetFile);
+
+  HostsCache& Hosts() { return m_hosts; }
+  bool LastBalanceSuccess() const { return m_lastBalanceSuccess; }
+  core::DateTime LastBalanced() const { return m_lastBalanced; }
+
+  static bool IsMainHostMode();
+
+ private:
+  // The JSON fetch: any-host text request with the JSON test, parsed on the
+  // pool; nothing on failure (a parse error goes to the crash reporter).
+  engine::Task<std::optional<Json>> GetJson(std::string path, float time);
+  engine::Task<ImagesInfoPtr> GetCatalogue(std::string path);
+  std::shared_ptr<ServerConnector> Keep();
+
+  bool m_lastBalanceSuccess = false;
+  core::DateTime m_lastBalanced = core::DateTime::MinValue();
+  HostsCache m_hosts;
+};
+
+}  // namespace catalogue

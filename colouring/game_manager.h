@@ -1,0 +1,37 @@
+#pragma once
+// The colouring scene's controller: one component in the "Game" scene,
+// created when that scene loads and destroyed when it unloads.
+//
+// What the rest of the app reads of it so far: the instance of the loaded
+// "Game" scene, whether the playable picture is built, and whether the
+// picture was already complete when the scene opened it.
+
+#include "engine/object.h"
+
+namespace colouring {
+
+class GameManager : public engine::Component {
+ public:
+  GameManager() = default;
+  ~GameManager() override;
+
+  // The controller of the loaded "Game" scene; null outside that scene.
+  static GameManager* Instance();
+
+  // True once the picture is built and playable; false from the start of the build.
+  bool IsInited() const { return m_isInited; }
+  // True when the picture was already complete when the scene opened it.
+  bool IsLoadedCompleted() const { return m_isLoadedCompleted; }
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+  bool m_isInited = false;
+  bool m_isLoadedCompleted = false;
+
+ private:
+  static engine::Handle<GameManager>& InstanceSlot();
+};
+
+}  // namespace colouring

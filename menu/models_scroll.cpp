@@ -1,0 +1,68 @@
+#include "menu/models_scroll.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "engine/scheduler.h"
+#include "shell/main_manager.h"
+
+namespace menu {
+namespace {
+
+struct Grid {
+  engine::Handle<engine::Component> owner;
+  std::function<bool()> isInited;
+};
+
+std::vector<Grid>& Grids() {
+  static std::vector<Grid> grids;
+  return grids;
+}
+
+bool& InitialWaitFlag() {
+  static bool ended = false;
+  return ended;
+}
+
+bool AllInited() {
+  auto& grids = Grids();
+  std::erase_if(grids, [](const Grid& g) { return !engine::Alive(g.owner); });
+  return std::all_of(grids.begin(), grids.end(), [](const Grid& g) { return !g.isInited || g.isInited(); });
+}
+
+}  // namespace
+
+ModelsScroll::~ModelsScroll() { UnregisterGrid(this); }
+
+void ModelsScroll::Awake() {
+  RegisterGrid(this, [this] { return IsInited(); });
+}
+
+void ModelsScroll::OnDestroy() { UnregisterGrid(this); }
+
+void ModelsScroll::RegisterGrid(engine::Component* owner, std::function<bool()> isInited) {
+  if (!owner) return;
+  UnregisterGrid(owner);
+  Grids().push_back({engine::Ref(owner), std::move(isInited)});
+}
+
+void ModelsScroll::UnregisterGrid(const engine::Component* owner) {
+  std::erase_if(Grids(), [owner](const Grid& g) { return g.owner == owner; });
+}
+
+bool ModelsScroll::InitialWaitEnded() { return InitialWaitFlag(); }
+
+void ModelsScroll::ResetAll() {
+  Grids().clear();
+  InitialWaitFlag() = false;
+}
+
+engine::Task<void> ModelsScroll::WaitAllInit() {
+  InitialWaitFlag() = true;
+  while (shell::MainManager::Instance() && !AllInited()) {
+    co_await engine::Seconds(0.15f);
+  }
+}
+
+}  // namespace menu

@@ -1,0 +1,43 @@
+#pragma once
+// A library grid page of the menu. Every grid (and the daily calendar)
+// registers itself while it lives, so the scene flow can wait until all of
+// them have finished their first fill.
+
+#include <functional>
+
+#include "engine/object.h"
+#include "engine/task.h"
+
+namespace menu {
+
+class ModelsScroll : public engine::Component {
+ public:
+  ModelsScroll() = default;
+  ~ModelsScroll() override;
+
+  // True once the grid has finished its first fill.
+  virtual bool IsInited() const { return m_isInited; }
+
+  // Marks the tab bar's initial wait as ended, then tests every 0.15 s until
+  // every registered grid reports that it is initialised or has been
+  // destroyed, or the app controller is gone.
+  static engine::Task<void> WaitAllInit();
+  // True once WaitAllInit has started (the tab bar's initial wait is over).
+  static bool InitialWaitEnded();
+
+  // Grids that are not ModelsScroll (the daily calendar) register here; an
+  // entry counts until its component is destroyed.
+  static void RegisterGrid(engine::Component* owner, std::function<bool()> isInited);
+  static void UnregisterGrid(const engine::Component* owner);
+
+  // Forgets the registrations and the initial-wait mark (a new run).
+  static void ResetAll();
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+  bool m_isInited = false;
+};
+
+}  // namespace menu
