@@ -35,6 +35,7 @@ serve: content
 
 test: build-test
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+	scripts/fuzz-records 20
 
 bench: build-release
 	@for b in $(RELEASE_DIR)/bench_*; do echo "== $$b"; $$b || exit 1; done

@@ -4,6 +4,8 @@
 
 #include "app/scenes/scenes.h"
 #include "app/templates/templates.h"
+#include "catalogue/server_connector.h"
+#include "core/app_paths_config.h"
 #include "core/device_tools.h"
 #include "engine/app.h"
 #include "engine/render/graphics.h"
@@ -16,6 +18,10 @@ int main(int argc, char** argv) {
   if (!options) return exitCode;
 
   engine::App app(*options);
+  if (const auto url = options->Extra("content-url"); url && !url->empty()) {
+    core::AppPathsConfig::SetHost(*url);
+    catalogue::ServerConnector::SetMainHost(*url);
+  }
   std::unique_ptr<engine::Window> window;  // destroyed before the app
   // --tablet / --phone: the device the desktop plays, and its window size.
   const auto device = core::DeviceTools::DeviceFromOptions(*options);

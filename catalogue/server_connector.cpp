@@ -20,7 +20,7 @@ namespace catalogue {
 namespace {
 
 std::string& MainHostValue() {
-  static std::string host = "http://127.0.0.1:8080/";
+  static std::string host = core::AppPathsConfig::DefaultHost;
   return host;
 }
 

@@ -42,7 +42,7 @@ class AppPathsConfig {
   static constexpr const char* NuveloFacebook = "https://www.facebook.com/nuvelo/";
 
   // The content host the app starts with.
-  static constexpr const char* DefaultHost = "http://127.0.0.1:8080/";
+  static constexpr const char* DefaultHost = "http://127.0.0.1:8765/";
 
   // The current content host: an absolute address ending in "/"; the default
   // at every start, changed in memory only.

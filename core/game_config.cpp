@@ -54,6 +54,16 @@ GameConfig DefaultGameConfig(bool releaseBuild) {
   GameConfig config;
   config.IsRelease = releaseBuild;
   config.SimpleDebug = !releaseBuild;
+  // The pictures shipped inside the app (assets/, built by the content kit).
+  config.EmbedIds = {
+      {"zv_balloons", false, 950},
+      {"zv_rosette", true, 870},
+      {"zv_daisies", false, 910},
+      {"zv_cat", false, 990},
+  };
+  // The shipped previews frame the picture themselves: the whole texture.
+  config.FullscreenImageRect = {0, 0, 1, 1};
+  config.NoFullscreenImageRect = {0, 0, 1, 1};
   return config;
 }
 

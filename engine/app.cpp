@@ -274,6 +274,7 @@ const CommandLineOption kOptions[] = {
     {"--frames", "N", "run N frames, then quit", SetFrames},
     {"--screenshot", "FILE", "write the last frame to FILE as PNG", SetPath<&AppOptions::screenshot>},
     {"--script", "FILE", "play the scripted session in FILE", SetPath<&AppOptions::script>},
+    {"--content-url", "URL", "the content server to use", AddExtra},
     {"--tablet", nullptr, "play a tablet: a tablet-sized window", AddExtra},
     {"--phone", nullptr, "play a phone: a phone-sized window", AddExtra},
     {"--help", nullptr, "print this help and exit", ShowHelp},

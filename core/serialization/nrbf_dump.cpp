@@ -481,7 +481,7 @@ class Dumper {
         case BinaryType::PrimitiveArray: element = std::string(PrimitiveName(t.prim)) + "[]"; break;
       }
     }
-    return element + "[" + std::string(node.rank - 1, ',') + "]";
+    return element + "[" + std::string(static_cast<std::size_t>(node.rank - 1), ',') + "]";
   }
 
   static std::string_view GenericName(std::string_view name) { return name.substr(0, name.find('[')); }
@@ -637,11 +637,12 @@ class Dumper {
       return;
     }
     if (array.rank > 1) {
+      const std::vector<std::int32_t>& dims = m_msg.dims.at(static_cast<std::uint32_t>(&array - m_msg.nodes.data()));
       Json lengths = Json::Arr();
       Reserve(lengths, array.rank);
       for (std::uint32_t d = 0; d < array.rank; ++d) {
         Charge();
-        lengths.items.push_back(Json::Raw(std::to_string(m_msg.dims[array.dims + d])));
+        lengths.items.push_back(Json::Raw(std::to_string(dims[d])));
       }
       obj.Add("lengths", std::move(lengths));
     }

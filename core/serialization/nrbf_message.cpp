@@ -50,6 +50,43 @@ bool ReadLengthPrefixed(std::span<const std::uint8_t> data, std::size_t& pos, st
   return ValidUtf8(out);
 }
 
+namespace {
+
+// Tables kept from one message to the next on each thread, so that a series
+// of reads neither allocates them again nor touches fresh memory. Up to
+// kKeepBytes each; a larger one is freed.
+struct Scratch {
+  std::vector<Node> nodes;
+  std::vector<Val> values;
+  std::vector<std::uint32_t> denseIds;
+  std::vector<Val> elements;
+};
+thread_local Scratch t_scratch;
+constexpr std::size_t kKeepBytes = 8u << 20;
+
+template <class T>
+void Keep(std::vector<T>& from, std::vector<T>& into) {
+  if (from.capacity() * sizeof(T) > kKeepBytes || from.capacity() <= into.capacity()) return;
+  from.clear();
+  into = std::move(from);
+}
+
+template <class T>
+std::vector<T> Reuse(std::vector<T>& kept) {
+  std::vector<T> v = std::move(kept);
+  kept = {};
+  v.clear();
+  return v;
+}
+
+}  // namespace
+
+Message::~Message() {
+  Keep(nodes, t_scratch.nodes);
+  Keep(values, t_scratch.values);
+  Keep(denseIds, t_scratch.denseIds);
+}
+
 std::uint32_t Message::Find(std::int32_t id) const {
   if (InDenseRange(id)) {
     if (static_cast<std::size_t>(id) >= denseIds.size()) return kNone;
@@ -72,6 +109,9 @@ class Parser {
     if (m_data.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
       throw FormatError("the message is larger than 2 GiB");
     m_msg.data = m_data;
+    m_msg.nodes = Reuse(t_scratch.nodes);
+    m_msg.values = Reuse(t_scratch.values);
+    m_msg.denseIds = Reuse(t_scratch.denseIds);
     // Room for a typical message's records and values, so that they are
     // seldom moved while growing.
     Grow(m_msg.nodes, m_data.size() / 16);
@@ -307,7 +347,8 @@ class Parser {
     if (id > 0 && static_cast<std::size_t>(id) <= m_data.size()) {
       const auto i = static_cast<std::size_t>(id);
       if (i >= dense.size()) {
-        const std::size_t size = std::min(std::max(i + 1, dense.size() * 2), m_data.size() + 1);
+        const std::size_t size =
+            std::min(std::max({i + 1, dense.size() * 2, m_data.size() / 8}), m_data.size() + 1);
         m_budget.Charge((size - dense.size()) * sizeof(std::uint32_t));
         dense.resize(size, 0);
       }
@@ -315,7 +356,7 @@ class Parser {
       dense[i] = node + 1;
       return;
     }
-    Push(m_msg.sparseIds, std::pair{id, node});
+    ++m_sparseCount;  // listed at the end, if anything refers to one of them
   }
 
   struct DepthGuard {
@@ -377,7 +418,6 @@ class Parser {
     node.meta = metaIndex;
     node.first = static_cast<std::uint32_t>(m_msg.values.size());
     node.count = memberCount;
-    node.offset = static_cast<std::uint32_t>(at);
     const std::uint32_t index = AddNode(node, at);
     // Later ClassWithId records name the layout by the id of the record that declared it.
     if (type != RecordType::ClassWithId) m_metaById[id] = metaIndex;
@@ -406,7 +446,6 @@ class Parser {
     node.id = id;
     node.first = static_cast<std::uint32_t>(m_pos - s.size());
     node.count = static_cast<std::uint32_t>(s.size());
-    node.offset = static_cast<std::uint32_t>(at);
     return AddNode(node, at);
   }
 
@@ -438,7 +477,6 @@ class Parser {
     const std::int32_t length = Count("array length");
     const PrimitiveType prim = Primitive(U8(), at);
     node.singleRecord = true;
-    node.offset = static_cast<std::uint32_t>(at);
     PrimitiveData(node, prim, static_cast<std::uint32_t>(length), at);
     AddNode(node, at);
   }
@@ -453,7 +491,11 @@ class Parser {
   // Element values of a non-primitive array, kept together after the nested
   // records' own values.
   void Elements(std::uint32_t index, std::uint32_t length) {
-    std::vector<Val> elements;
+    // Arrays never nest in place, so one list serves every array.
+    std::vector<Val>& elements = t_scratch.elements;
+    elements.clear();
+    // Every element takes a byte at least; a run of nulls stands for many.
+    Grow(elements, std::min<std::size_t>(length, Remaining()));
     std::uint64_t filled = 0;
     while (filled < length) {
       const std::size_t at = m_pos;
@@ -472,6 +514,7 @@ class Parser {
     node.first = static_cast<std::uint32_t>(m_msg.values.size());
     node.count = static_cast<std::uint32_t>(elements.size());
     m_msg.values.insert(m_msg.values.end(), elements.begin(), elements.end());
+    if (elements.capacity() * sizeof(Val) > kKeepBytes) elements = {};
   }
 
   void ArraySingleValues(RecordType type, std::size_t at) {
@@ -481,7 +524,6 @@ class Parser {
     node.id = I32();
     node.length = static_cast<std::uint32_t>(Count("array length"));
     node.singleRecord = true;
-    node.offset = static_cast<std::uint32_t>(at);
     TypeSpec spec;
     spec.type = type == RecordType::ArraySingleString ? BinaryType::String : BinaryType::Object;
     node.meta = ElementType(spec);
@@ -493,13 +535,11 @@ class Parser {
     DepthGuard depth(*this, at);
     Node node;
     node.id = I32();
-    node.offset = static_cast<std::uint32_t>(at);
     const std::uint8_t shape = U8();
     if (shape > 5) Fail("unknown array shape " + std::to_string(shape), at);
-    node.shape = static_cast<ArrayShape>(shape);
     const std::int32_t rank = I32();
     if (rank < 1 || rank > 32) Fail("array rank " + std::to_string(rank), at);
-    node.rank = static_cast<std::uint32_t>(rank);
+    node.rank = static_cast<std::uint8_t>(rank);
     Need(static_cast<std::uint64_t>(rank) * 4);
     std::vector<std::int32_t> lengths(static_cast<std::size_t>(rank));
     std::uint64_t total = 1;
@@ -512,20 +552,21 @@ class Parser {
     if (shape >= 3)
       for (std::int32_t i = 0; i < rank; ++i) I32();  // lower bounds
     node.length = static_cast<std::uint32_t>(total);
-    if (rank > 1) {
-      node.dims = static_cast<std::uint32_t>(m_msg.dims.size());
-      for (const std::int32_t l : lengths) Push(m_msg.dims, l);
-    }
     const TypeSpec spec = Spec(BinaryTypeByte(), at);
+    std::uint32_t index;
     if (spec.type == BinaryType::Primitive) {
       PrimitiveData(node, spec.prim, node.length, at);
-      AddNode(node, at);
-      return;
+      index = AddNode(node, at);
+    } else {
+      node.kind = Node::Kind::ValueArray;
+      node.meta = ElementType(spec);
+      index = AddNode(node, at);
+      Elements(index, node.length);
     }
-    node.kind = Node::Kind::ValueArray;
-    node.meta = ElementType(spec);
-    const std::uint32_t index = AddNode(node, at);
-    Elements(index, node.length);
+    if (rank > 1) {
+      m_budget.Charge(64 + lengths.size() * 4);
+      m_msg.dims.emplace(index, std::move(lengths));
+    }
   }
 
   void Finish() {
@@ -537,10 +578,14 @@ class Parser {
       if (sorted) return;
       sorted = true;
       auto& sparse = m_msg.sparseIds;
+      m_budget.Charge(m_sparseCount * sizeof(sparse[0]));
+      sparse.reserve(m_sparseCount);
+      for (std::uint32_t n = 0; n < m_msg.nodes.size(); ++n)
+        if (!m_msg.InDenseRange(m_msg.nodes[n].id)) sparse.emplace_back(m_msg.nodes[n].id, n);
       std::sort(sparse.begin(), sparse.end());
       for (std::size_t i = 1; i < sparse.size(); ++i)
         if (sparse[i].first == sparse[i - 1].first)
-          Fail("object id " + std::to_string(sparse[i].first) + " used twice", m_msg.nodes[sparse[i].second].offset);
+          throw FormatError("object id " + std::to_string(sparse[i].first) + " used twice");
     };
     const auto check = [&](std::int32_t id, const char* what) {
       if (!m_msg.InDenseRange(id)) sortSparse();
@@ -549,7 +594,6 @@ class Parser {
     for (const Val& v : m_msg.values)
       if (v.kind == Val::Kind::Reference) check(v.RefId(), "a reference to the missing object id ");
     check(m_msg.rootId, "the root object is missing: id ");
-    if (!sorted) m_msg.sparseIds.clear();  // nothing can look these up
   }
 
   std::span<const std::uint8_t> m_data;
@@ -559,6 +603,7 @@ class Parser {
   std::size_t m_pos = 0;
   int m_depth = 0;
   std::unordered_map<std::int32_t, std::uint32_t> m_metaById;
+  std::size_t m_sparseCount = 0;  // objects whose ids are out of the dense range
   std::int32_t m_lastMetaId = 0;  // the layout a ClassWithId named last, most often named again
   std::uint32_t m_lastMetaIndex = 0;
 };

@@ -81,21 +81,24 @@ struct Node {
   enum class Kind : std::uint8_t { Class, String, PrimitiveArray, ValueArray };
   Kind kind = Kind::Class;
   PrimitiveType prim = PrimitiveType::None;  // PrimitiveArray
-  ArrayShape shape = ArrayShape::Single;     // arrays
   bool singleRecord = false;                 // arrays: an ArraySingle* record, not a BinaryArray
+  std::uint8_t rank = 1;                     // arrays; the lengths of rank > 1 are in Message::dims
   std::int32_t id = 0;
   std::uint32_t meta = 0;    // Class: index into metas; ValueArray: index into elementTypes
   std::uint32_t first = 0;   // Class, ValueArray: first value; String, PrimitiveArray: input offset
   std::uint32_t count = 0;   // Class, ValueArray: values; String: bytes; PrimitiveArray: data bytes
   std::uint32_t length = 0;  // arrays: elements (null runs counted out)
-  std::uint32_t rank = 1;    // arrays
-  std::uint32_t dims = 0;    // arrays of rank > 1: index of the lengths in Message::dims
-  std::uint32_t offset = 0;  // where the record starts
 };
 
 class Message {
  public:
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+  Message() = default;
+  Message(Message&&) = default;
+  Message& operator=(Message&&) = default;
+  // Leaves its largest tables to the next message parsed on this thread.
+  ~Message();
 
   std::span<const std::uint8_t> data;  // the input; not owned
   std::int32_t rootId = 0;
@@ -104,7 +107,8 @@ class Message {
   std::vector<Node> nodes;
   std::vector<Val> values;
   std::vector<TypeSpec> elementTypes;
-  std::vector<std::int32_t> dims;
+  // The lengths of each array of rank > 1, by node index.
+  std::unordered_map<std::uint32_t, std::vector<std::int32_t>> dims;
   std::unordered_map<std::int32_t, std::string> libraries;
 
   // Node index of an object id, or kNone.

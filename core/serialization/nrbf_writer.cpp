@@ -17,33 +17,8 @@ void ByteSink::LengthPrefixed(std::string_view s) {
   Bytes(s.data(), s.size());
 }
 
-void ByteSink::CloseChunk() {
-  if (!m_chunks.empty()) m_chunks.back().size = m_capacity - m_left;
-}
-
-void ByteSink::NewChunk(std::size_t n) {
-  CloseChunk();
-  m_capacity = std::max({n, m_capacity * 2, std::size_t{4096}});
-  m_chunks.push_back({std::make_unique_for_overwrite<std::uint8_t[]>(m_capacity), 0});
-  m_at = m_chunks.back().data.get();
-  m_left = m_capacity;
-}
-
-std::size_t ByteSink::Size() const {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i + 1 < m_chunks.size(); ++i) n += m_chunks[i].size;
-  return m_chunks.empty() ? 0 : n + (m_capacity - m_left);
-}
-
-std::vector<std::uint8_t> ByteSink::Take() {
-  CloseChunk();
-  std::vector<std::uint8_t> out;
-  out.reserve(Size());
-  for (const Chunk& c : m_chunks) out.insert(out.end(), c.data.get(), c.data.get() + c.size);
-  m_chunks.clear();
-  m_at = nullptr;
-  m_left = m_capacity = 0;
-  return out;
+void ByteSink::Grow(std::size_t n) {
+  m_buffer.resize(std::max({m_size + n, m_buffer.size() * 2, std::size_t{64} << 10}));
 }
 
 void MessageWriter::Header(std::int32_t rootId) {

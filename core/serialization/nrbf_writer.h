@@ -25,15 +25,14 @@ namespace Serialization::nrbf {
 
 static_assert(std::endian::native == std::endian::little, "record files are little-endian");
 
-// The message bytes, written into chunks that are joined once at the end.
+// The message bytes, in one buffer that doubles as it fills.
 class ByteSink {
  public:
   // Room for `n` contiguous bytes at the end.
   std::uint8_t* Extend(std::size_t n) {
-    if (n > m_left) NewChunk(n);
-    std::uint8_t* p = m_at;
-    m_at += n;
-    m_left -= n;
+    if (n > m_buffer.size() - m_size) Grow(n);
+    std::uint8_t* p = m_buffer.data() + m_size;
+    m_size += n;
     return p;
   }
   void U8(std::uint8_t v) { *Extend(1) = v; }
@@ -51,22 +50,18 @@ class ByteSink {
   // 7-bit encoded length, then the bytes.
   void LengthPrefixed(std::string_view s);
 
-  std::size_t Size() const;
-  // The bytes written, in one piece; the sink is empty after.
-  std::vector<std::uint8_t> Take();
+  std::size_t Size() const { return m_size; }
+  // The bytes written; the sink is empty after.
+  std::vector<std::uint8_t> Take() {
+    m_buffer.resize(m_size);
+    m_size = 0;
+    return std::move(m_buffer);
+  }
 
  private:
-  struct Chunk {
-    std::unique_ptr<std::uint8_t[]> data;
-    std::size_t size = 0;  // bytes written into it
-  };
-  void NewChunk(std::size_t n);
-  void CloseChunk();
-
-  std::vector<Chunk> m_chunks;
-  std::uint8_t* m_at = nullptr;
-  std::size_t m_left = 0;
-  std::size_t m_capacity = 0;  // of the last chunk
+  void Grow(std::size_t n);
+  std::vector<std::uint8_t> m_buffer;
+  std::size_t m_size = 0;
 };
 
 class MessageWriter {

@@ -1,0 +1,148 @@
+// Record files: saving (serialising) and loading (parsing and building the
+// graph) of a work record with a long history and of a tiled preview image.
+// Bytes/s is the size of the record file.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/date_time.h"
+#include "core/ordered_map.h"
+#include "core/serialization/record.h"
+
+namespace {
+
+struct WorkData {
+  static constexpr auto RecordName = "WorkData";
+  core::DateTime Time;
+  bool m_isReopened = false;
+  std::string ImageID;
+  core::OrderedMap<std::int32_t, std::vector<float>> History;
+  std::string ProgressPath;
+  bool Completed = false;
+  std::int32_t MaxSymbolCount = 0;
+  bool m_isSaving = false, m_loadingPreviewAsync = false, m_isAssetLoading = false,
+       m_cancelLoadingPreview = false, m_isLoadingAsset = false;
+  float m_loadingAssetProgress = 0;
+  std::int32_t m_totalCount = 0, m_timeToWork = 0;
+  template <class V>
+  void Members(V& v) {
+    v("Time", Time);
+    v("m_isReopened", m_isReopened);
+    v("ImageID", ImageID);
+    v("History", History);
+    v("ProgressPath", ProgressPath);
+    v("Completed", Completed);
+    v("MaxSymbolCount", MaxSymbolCount);
+    v("m_isSaving", m_isSaving);
+    v("m_loadingPreviewAsync", m_loadingPreviewAsync);
+    v("m_isAssetLoading", m_isAssetLoading);
+    v("m_cancelLoadingPreview", m_cancelLoadingPreview);
+    v("m_isLoadingAsset", m_isLoadingAsset);
+    v("m_loadingAssetProgress", m_loadingAssetProgress);
+    v("m_totalCount", m_totalCount);
+    v("m_timeToWork", m_timeToWork);
+  }
+};
+
+enum class CellTextureFormat : std::int32_t { RGB24 = 3 };
+constexpr const char* RecordEnumName(CellTextureFormat) { return "CellTextureFormat"; }
+
+struct ImageMap {
+  static constexpr auto RecordName = "ImageMap";
+  std::vector<std::vector<std::vector<std::uint8_t>>> m_byteMap;
+  std::uint8_t m_mapWidth = 0, m_mapHeight = 0;
+  std::int32_t m_cellSize = 0, m_totalSize = 0;
+  CellTextureFormat m_compressionFormat{};
+  bool m_initializingTextureInner = false;
+  template <class V>
+  void Members(V& v) {
+    v("m_byteMap", m_byteMap);
+    v("m_mapWidth", m_mapWidth);
+    v("m_mapHeight", m_mapHeight);
+    v("m_cellSize", m_cellSize);
+    v("m_totalSize", m_totalSize);
+    v("m_compressionFormat", m_compressionFormat);
+    v("m_initializingTextureInner", m_initializingTextureInner);
+  }
+};
+
+// A work of 10,000 filled pieces, in the order of filling.
+const WorkData& LongWork() {
+  static const WorkData work = [] {
+    WorkData w;
+    w.Time = core::DateTime{638515681271234567, core::DateTimeKind::Local};
+    w.ImageID = "1042";
+    w.ProgressPath = "0b6f1d7e-8a43-4c52-9f0e-2d1c7a9b5e31";
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> position(-50.0f, 50.0f);
+    std::vector<std::int32_t> pieces(10000);
+    for (std::int32_t i = 0; i < 10000; ++i) pieces[static_cast<std::size_t>(i)] = i;
+    std::shuffle(pieces.begin(), pieces.end(), random);
+    for (const std::int32_t piece : pieces) w.History.Add(piece, {position(random), position(random), 0.0f});
+    w.MaxSymbolCount = 31;
+    w.m_totalCount = 10000;
+    return w;
+  }();
+  return work;
+}
+
+// A screenshot of 768 pixels in 3 x 3 JPEG cells of 40 KB.
+const ImageMap& Preview() {
+  static const ImageMap map = [] {
+    ImageMap m;
+    std::mt19937 random(11);
+    m.m_byteMap.resize(3);
+    for (auto& row : m.m_byteMap) {
+      row.resize(3);
+      for (auto& cell : row) {
+        cell.resize(40 * 1024);
+        for (auto& b : cell) b = static_cast<std::uint8_t>(random());
+      }
+    }
+    m.m_mapWidth = m.m_mapHeight = 3;
+    m.m_cellSize = 256;
+    m.m_totalSize = 768;
+    m.m_compressionFormat = CellTextureFormat::RGB24;
+    return m;
+  }();
+  return map;
+}
+
+template <class T>
+void Save(benchmark::State& state, const T& record) {
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const auto file = Serialization::Serialize(record);
+    bytes = file.size();
+    benchmark::DoNotOptimize(file.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["file_bytes"] = static_cast<double>(bytes);
+}
+
+template <class T>
+void Load(benchmark::State& state, const T& record) {
+  const auto file = Serialization::Serialize(record);
+  for (auto _ : state) {
+    auto back = Serialization::Deserialize<T>(file);
+    benchmark::DoNotOptimize(back.get());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
+  state.counters["file_bytes"] = static_cast<double>(file.size());
+}
+
+void BM_SaveWork10000(benchmark::State& state) { Save(state, LongWork()); }
+void BM_LoadWork10000(benchmark::State& state) { Load(state, LongWork()); }
+void BM_SavePreview9x40KB(benchmark::State& state) { Save(state, Preview()); }
+void BM_LoadPreview9x40KB(benchmark::State& state) { Load(state, Preview()); }
+
+BENCHMARK(BM_SaveWork10000);
+BENCHMARK(BM_LoadWork10000);
+BENCHMARK(BM_SavePreview9x40KB);
+BENCHMARK(BM_LoadPreview9x40KB);
+
+}  // namespace
