@@ -232,11 +232,21 @@ engine::Task<std::optional<Json>> ServerConnector::GetVersions() {
 
 engine::Task<ImagesInfoPtr> ServerConnector::GetCatalogue(std::string path) {
   if (!InternetConnection::IsAvailable()) co_return nullptr;
-  std::optional<Json> root = co_await GetJson(std::move(path), 3);
-  if (!root) co_return nullptr;
-  if (!root->is_object()) throw std::runtime_error("catalogue reply is not a JSON object");
-  auto build = [reply = std::move(*root)] { return ImagesInfo::CreateFromReply(reply); };
-  ImagesInfoPtr images = co_await engine::RunOnPool(std::move(build));
+  auto keep = Keep();
+  RequestResultPtr result = co_await AnyHostRequest(std::move(path), true, 3, &IsJsonPredicate);
+  if (!result || !result->IsSuccess) co_return nullptr;
+  const std::string_view text = Trim(result->ResultString);
+  if (text.empty() || text.front() != '{') throw std::runtime_error("catalogue reply is not a JSON object");
+  // The catalogue's own reader: a generic ordered parse is slow on large replies.
+  auto build = [reply = std::string(text)] { return ImagesInfo::CreateFromReplyText(reply); };
+  ImagesInfoPtr images;
+  try {
+    images = co_await engine::RunOnPool(std::move(build));
+  } catch (const std::exception& e) {
+    core::DDebug::LogError(std::string("catalogue reply unreadable: ") + e.what());
+    platform::CrashReporter::RecordException(e.what());
+    co_return nullptr;
+  }
   if (!images || images->Count() == 0) co_return nullptr;
   co_return images;
 }
