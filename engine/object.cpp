@@ -189,7 +189,6 @@ void ObjectAccess::Focus(Component* c, bool focused) {
 void ObjectAccess::Quit(Component* c) {
   Call(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
 }
-bool ObjectAccess::Started(Component* c) { return c->m_started; }
 void ObjectAccess::Start(Component* c) {
   c->m_started = true;
   Call(c, "Start", [c] { c->Start(); });

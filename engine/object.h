@@ -152,8 +152,12 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // The frame loop stops calling Update and LateUpdate on a component whose
+  // class leaves them as they are here (most components never use them);
+  // an override is called every frame. (So an override must not call these
+  // base versions.)
+  virtual void Update() { m_noUpdate = true; }
+  virtual void LateUpdate() { m_noLateUpdate = true; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
@@ -175,6 +179,8 @@ class Component : public std::enable_shared_from_this<Component> {
   bool m_gone = false;        // OnDestroy ran (or was skipped); detached from its object
   bool m_deferred = false;    // built inside an open BuildScope
   bool m_receivesUpdates = true;
+  bool m_noUpdate = false;      // Update is the empty one above
+  bool m_noLateUpdate = false;  // LateUpdate is the empty one above
   SceneManager* m_registry = nullptr;  // the list of enabled components it is in
   std::ptrdiff_t m_slot = -1;
   std::vector<std::pair<std::string, MessageHandler>> m_messages;
@@ -411,6 +417,8 @@ namespace detail {
 
 // The object model's internals, shared with the scene manager.
 struct ObjectAccess {
+  static bool NoUpdate(const Component* c) { return c->m_noUpdate; }
+  static bool NoLateUpdate(const Component* c) { return c->m_noLateUpdate; }
   static bool Destroyed(const GameObject* o);
   static bool Destroyed(const Component* c);
   static void MarkDestroyed(GameObject* o);
@@ -425,7 +433,7 @@ struct ObjectAccess {
   static void Pause(Component* c, bool paused);
   static void Focus(Component* c, bool focused);
   static void Quit(Component* c);
-  static bool Started(Component* c);
+  static bool Started(const Component* c) { return c->m_started; }
   static void Start(Component* c);
   static void Update(Component* c);
   static void LateUpdate(Component* c);

@@ -70,6 +70,7 @@ struct SceneManager::Impl {
   // disabled ones are null until the list is compacted outside the passes.
   std::vector<Component*> enabled;
   bool holes = false;
+  bool unstarted = false;  // a component joined since the last Start pass
   int iterating = 0;
 
   std::vector<std::shared_ptr<GameObject>> pendingObjects;
@@ -126,6 +127,7 @@ void SceneManager::Register(Component* c) {
   ObjectAccess::Slot(c) = static_cast<std::ptrdiff_t>(m_impl->enabled.size());
   ObjectAccess::Registry(c) = this;
   m_impl->enabled.push_back(c);
+  if (!ObjectAccess::Started(c)) m_impl->unstarted = true;
 }
 
 void SceneManager::Unregister(Component* c) {
@@ -415,13 +417,19 @@ void SceneManager::RunUpdate() {
   ++m_impl->iterating;
   // Components enabled during these passes join in the next frame.
   const std::size_t n = list.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = list[i];
-    if (c && !ObjectAccess::Started(c) && !c->IsDestroyed()) ObjectAccess::Start(c);
+  // Every component that joined is started here (or is destroyed), so the
+  // pass is only needed after one joins; one joining during it sets the flag
+  // again.
+  if (m_impl->unstarted) {
+    m_impl->unstarted = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      Component* c = list[i];
+      if (c && !ObjectAccess::Started(c) && !c->IsDestroyed()) ObjectAccess::Start(c);
+    }
   }
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = list[i];
-    if (c && ObjectAccess::Started(c) && !c->IsDestroyed()) ObjectAccess::Update(c);
+    if (c && !ObjectAccess::NoUpdate(c) && ObjectAccess::Started(c) && !c->IsDestroyed()) ObjectAccess::Update(c);
   }
   --m_impl->iterating;
   Compact();
@@ -433,7 +441,8 @@ void SceneManager::RunLateUpdate() {
   const std::size_t n = list.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = list[i];
-    if (c && ObjectAccess::Started(c) && !c->IsDestroyed()) ObjectAccess::LateUpdate(c);
+    if (c && !ObjectAccess::NoLateUpdate(c) && ObjectAccess::Started(c) && !c->IsDestroyed())
+      ObjectAccess::LateUpdate(c);
   }
   --m_impl->iterating;
   Compact();

@@ -113,8 +113,18 @@ struct Plane {
   float At(float x, float y) const { return base + dx * x + dy * y; }
 };
 
+// A run of one colour: long runs as a string store, which the processor
+// writes without reading the lines first.
 void FillSpanOpaque(std::uint32_t* row, int x0, int x1, std::uint32_t c) {
-  for (int x = x0; x < x1; ++x) row[x] = c;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (x1 - x0 >= 64) {
+    std::uint32_t* dst = row + x0;
+    std::size_t count = static_cast<std::size_t>(x1 - x0);
+    asm volatile("rep stosl" : "+D"(dst), "+c"(count) : "a"(c) : "memory");
+    return;
+  }
+#endif
+  std::fill(row + x0, row + x1, c);
 }
 
 void FillSpanBlend(std::uint32_t* row, int x0, int x1, std::uint32_t pmRB, std::uint32_t pmAG, std::uint32_t inv) {
@@ -133,6 +143,186 @@ inline void PutPixel(std::uint32_t& dst, std::uint32_t src, Blend blend) {
     std::uint32_t pmRB, pmAG, inv;
     Premultiply(src, pmRB, pmAG, inv);
     dst = BlendPremul(dst, pmRB, pmAG, inv);
+  }
+}
+
+// (a·(256−w) + b·w + 128) / 256 per channel, two lanes at a time: the bilinear
+// sample when both texels of each row are equal.
+inline std::uint32_t LerpRows(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+  const std::uint32_t iw = 256u - w;
+  const std::uint32_t rb = (((a & kMaskRB) * iw + (b & kMaskRB) * w + 0x00800080u) >> 8) & kMaskRB;
+  const std::uint32_t ag = ((((a >> 8) & kMaskRB) * iw + ((b >> 8) & kMaskRB) * w + 0x00800080u)) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+// The full four-texel bilinear blend, as Sampler::Sample computes it.
+inline std::uint32_t Bilinear4(std::uint32_t p00, std::uint32_t p10, std::uint32_t p01, std::uint32_t p11,
+                               std::uint32_t wx, std::uint32_t wy) {
+  if ((p00 == p10 && p01 == p11) || wx == 0) return (p00 == p01 || wy == 0) ? p00 : LerpRows(p00, p01, wy);
+  if ((p00 == p01 && p10 == p11) || wy == 0) return LerpRows(p00, p10, wx);
+  const std::uint32_t w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy), w01 = (256 - wx) * wy, w11 = wx * wy;
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const std::uint32_t c = ((p00 >> shift) & 0xFFu) * w00 + ((p10 >> shift) & 0xFFu) * w10 +
+                            ((p01 >> shift) & 0xFFu) * w01 + ((p11 >> shift) & 0xFFu) * w11;
+    out |= ((c + 32768u) >> 16) << shift;
+  }
+  return out;
+}
+
+// How a textured pixel of a constant vertex colour (cr, cg, cb, ca) is made
+// from its texel.
+enum class TexMode { Texel, Tinted, AlphaOnly };
+
+struct Modulate {
+  std::uint32_t cr, cg, cb, ca;
+  TexMode mode;
+  Blend blend;
+};
+
+template <TexMode kMode>
+inline std::uint32_t ModulateTexel(std::uint32_t t, const Modulate& m) {
+  if constexpr (kMode == TexMode::AlphaOnly) {
+    return m.cr | (m.cg << 8) | (m.cb << 16) | (Mul255(m.ca, t >> 24) << 24);
+  } else if constexpr (kMode == TexMode::Texel) {
+    return t;
+  } else {
+    return Mul255(m.cr, t & 0xFFu) | (Mul255(m.cg, (t >> 8) & 0xFFu) << 8) |
+           (Mul255(m.cb, (t >> 16) & 0xFFu) << 16) | (Mul255(m.ca, t >> 24) << 24);
+  }
+}
+
+template <TexMode kMode, Blend kBlend>
+inline void PutTexel(std::uint32_t& dst, std::uint32_t t, const Modulate& m) {
+  PutPixel(dst, ModulateTexel<kMode>(t, m), kBlend);
+}
+
+// Columns outside [0, w) wrap or clamp as the sampler says. u steps in
+// 1/65536 texel; while the column stays the same and its texels are equal
+// across (always, for nearest), the sample does not depend on the fraction,
+// so a magnified texture is drawn as runs of one colour.
+template <TexMode kMode, Blend kBlend>
+void TexturedSpanFixed(std::uint32_t* row, int n, std::int64_t f, std::int64_t df, const std::uint32_t* r0,
+                       const std::uint32_t* r1, std::uint32_t wy, bool bilinear, std::int64_t w, bool repeat,
+                       const Modulate& m) {
+  auto col = [w, repeat](std::int64_t i) -> std::int64_t {
+    if (static_cast<std::uint64_t>(i) < static_cast<std::uint64_t>(w)) return i;
+    if (repeat) {
+      i %= w;
+      return i < 0 ? i + w : i;
+    }
+    return i < 0 ? 0 : w - 1;
+  };
+  if (wy == 0) r1 = r0;  // the upper row has no weight
+  int i = 0;
+  // Draws `texel` on the pixels from i on that keep column `ix`.
+  auto run = [&](std::int64_t ix, std::uint32_t texel) {
+    const std::uint32_t out = ModulateTexel<kMode>(texel, m);
+    const std::uint32_t a = out >> 24;
+    if (kBlend == Blend::Replace || a == 255u) {
+      do {
+        row[i++] = out;
+        f += df;
+      } while (i < n && (f >> 16) == ix);
+    } else if (a == 0u) {
+      do {
+        ++i;
+        f += df;
+      } while (i < n && (f >> 16) == ix);
+    } else {
+      std::uint32_t pmRB, pmAG, inv;
+      Premultiply(out, pmRB, pmAG, inv);
+      do {
+        row[i] = BlendPremul(row[i], pmRB, pmAG, inv);
+        ++i;
+        f += df;
+      } while (i < n && (f >> 16) == ix);
+    }
+  };
+  while (i < n) {
+    const std::int64_t ix = f >> 16;
+    const std::int64_t xa = col(ix);
+    if (!bilinear) {
+      run(ix, r0[xa]);
+      continue;
+    }
+    const std::int64_t xb = col(ix + 1);
+    const std::uint32_t p00 = r0[xa], p10 = r0[xb], p01 = r1[xa], p11 = r1[xb];
+    if (p00 == p10 && p01 == p11) {
+      run(ix, p00 == p01 ? p00 : LerpRows(p00, p01, wy));
+      continue;
+    }
+    const std::uint32_t wx = static_cast<std::uint32_t>(f >> 8) & 0xFFu;
+    PutTexel<kMode, kBlend>(row[i], Bilinear4(p00, p10, p01, p11, wx, wy), m);
+    ++i;
+    f += df;
+  }
+}
+
+template <TexMode kMode>
+void TexturedSpanFixed(std::uint32_t* row, int n, std::int64_t f, std::int64_t df, const std::uint32_t* r0,
+                       const std::uint32_t* r1, std::uint32_t wy, bool bilinear, std::int64_t w, bool repeat,
+                       const Modulate& m) {
+  if (m.blend == Blend::Replace)
+    TexturedSpanFixed<kMode, Blend::Replace>(row, n, f, df, r0, r1, wy, bilinear, w, repeat, m);
+  else
+    TexturedSpanFixed<kMode, Blend::Alpha>(row, n, f, df, r0, r1, wy, bilinear, w, repeat, m);
+}
+
+// One span of a textured triangle whose colour is constant and whose v does
+// not change along x (any axis-aligned quad): the row of texels is found once
+// per span and u steps in fixed point (see TexturedSpanFixed). Coordinates
+// out of any sane range go through the sampler pixel by pixel.
+void TexturedSpanConstV(std::uint32_t* row, int x0, int x1, float u, float du, float v, const Sampler& t,
+                        const Modulate& m) {
+  const int w = t.width, h = t.height;
+  const float fw = static_cast<float>(w);
+  const int n = x1 - x0;
+  const std::uint32_t* r0;
+  const std::uint32_t* r1;
+  std::uint32_t wy = 0;
+  float fx0;
+  if (t.bilinear) {
+    const float fy = v * static_cast<float>(h) - 0.5f;
+    const int iy = FloorToInt(fy);
+    wy = static_cast<std::uint32_t>(std::clamp((fy - static_cast<float>(iy)) * 256.0f, 0.0f, 256.0f));
+    r0 = t.pixels + static_cast<std::size_t>(WrapIndex(iy, h, t.repeatV)) * w;
+    r1 = t.pixels + static_cast<std::size_t>(WrapIndex(iy + 1, h, t.repeatV)) * w;
+    fx0 = u * fw - 0.5f;
+  } else {
+    r0 = r1 = t.pixels + static_cast<std::size_t>(WrapIndex(FloorToInt(v * static_cast<float>(h)), h, t.repeatV)) * w;
+    fx0 = u * fw;
+  }
+  const float fdx = du * fw;
+  // Fixed point (1/65536 texel) while the coordinates stay in a sane range.
+  const float last = fx0 + fdx * static_cast<float>(n - 1);
+  if (wy < 256u && std::fabs(fx0) < 1.0e7f && std::fabs(last) < 1.0e7f && std::fabs(fdx) < 65536.0f) {
+    const std::int64_t f = static_cast<std::int64_t>(std::floor(static_cast<double>(fx0) * 65536.0));
+    const std::int64_t df = static_cast<std::int64_t>(std::llround(static_cast<double>(fdx) * 65536.0));
+    const bool rep = t.repeatU;
+    switch (m.mode) {
+      case TexMode::Texel:
+        TexturedSpanFixed<TexMode::Texel>(row + x0, n, f, df, r0, r1, wy, t.bilinear, w, rep, m);
+        break;
+      case TexMode::Tinted:
+        TexturedSpanFixed<TexMode::Tinted>(row + x0, n, f, df, r0, r1, wy, t.bilinear, w, rep, m);
+        break;
+      case TexMode::AlphaOnly:
+        TexturedSpanFixed<TexMode::AlphaOnly>(row + x0, n, f, df, r0, r1, wy, t.bilinear, w, rep, m);
+        break;
+    }
+    return;
+  }
+  for (int x = x0; x < x1; ++x, u += du) {
+    const std::uint32_t texel = t.Sample(u, v);
+    std::uint32_t out = texel;
+    if (m.mode == TexMode::AlphaOnly) {
+      out = m.cr | (m.cg << 8) | (m.cb << 16) | (Mul255(m.ca, texel >> 24) << 24);
+    } else if (m.mode == TexMode::Tinted) {
+      out = Mul255(m.cr, texel & 0xFFu) | (Mul255(m.cg, (texel >> 8) & 0xFFu) << 8) |
+            (Mul255(m.cb, (texel >> 16) & 0xFFu) << 16) | (Mul255(m.ca, texel >> 24) << 24);
+    }
+    PutPixel(row[x], out, m.blend);
   }
 }
 
@@ -214,6 +404,21 @@ void DrawTriangle(Surface& s, const Vertex& p0, const Vertex& p1, const Vertex& 
     pu.Setup(tri, tri[0].u, tri[1].u, tri[2].u, invDet);
     pv.Setup(tri, tri[0].v, tri[1].v, tri[2].v, invDet);
   }
+  // Constant colour and v constant along rows (axis-aligned quads): the span
+  // loop above, with the row of texels looked up once.
+  if (tex && tex->pixels && tex->width > 0 && tex->height > 0 && pv.dx == 0.0f && std::isfinite(invDet) &&
+      p0.color == p1.color && p0.color == p2.color) {
+    const std::uint32_t packed = PackColor(p0.color);
+    const TexMode mode =
+        tex->alphaOnly ? TexMode::AlphaOnly : (packed == 0xFFFFFFFFu ? TexMode::Texel : TexMode::Tinted);
+    Modulate m{packed & 0xFFu, (packed >> 8) & 0xFFu, (packed >> 16) & 0xFFu, packed >> 24, mode, blend};
+    if (blend == Blend::Alpha && m.ca == 0u) return;  // fully transparent
+    forEachSpan([&](int y, float yc, int x0, int x1) {
+      const float xc = static_cast<float>(x0) + 0.5f;
+      TexturedSpanConstV(s.Row(y), x0, x1, pu.At(xc, yc), pu.dx, pv.At(xc, yc), *tex, m);
+    });
+    return;
+  }
   forEachSpan([&](int y, float yc, int x0, int x1) {
     std::uint32_t* row = s.Row(y);
     const float xc = static_cast<float>(x0) + 0.5f;
@@ -280,16 +485,7 @@ std::uint32_t Sampler::Sample(float u, float v) const {
   const int y0 = WrapIndex(iy, height, repeatV), y1 = WrapIndex(iy + 1, height, repeatV);
   const std::uint32_t* r0 = pixels + static_cast<std::size_t>(y0) * width;
   const std::uint32_t* r1 = pixels + static_cast<std::size_t>(y1) * width;
-  const std::uint32_t p00 = r0[x0], p10 = r0[x1], p01 = r1[x0], p11 = r1[x1];
-  // Weights in 1/65536: per channel sum of p·w, rounded.
-  const std::uint32_t w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy), w01 = (256 - wx) * wy, w11 = wx * wy;
-  std::uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const std::uint32_t c = ((p00 >> shift) & 0xFFu) * w00 + ((p10 >> shift) & 0xFFu) * w10 +
-                            ((p01 >> shift) & 0xFFu) * w01 + ((p11 >> shift) & 0xFFu) * w11;
-    out |= ((c + 32768u) >> 16) << shift;
-  }
-  return out;
+  return Bilinear4(r0[x0], r0[x1], r1[x0], r1[x1], wx, wy);
 }
 
 std::uint32_t BlendOver(std::uint32_t dst, std::uint32_t src) {

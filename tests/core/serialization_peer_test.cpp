@@ -22,7 +22,9 @@ namespace {
 
 using Serialization::Serialize;
 
+// The reference peer beside the checkout, or where ZELVO_NRBF_PEER points.
 std::filesystem::path PeerCheck() {
+  if (const char* dir = std::getenv("ZELVO_NRBF_PEER"); dir && *dir) return std::filesystem::path(dir) / "check.sh";
   return std::filesystem::path(ZELVO_SOURCE_DIR) / ".." / "shared" / "tools" / "nrbf-peer" / "check.sh";
 }
 

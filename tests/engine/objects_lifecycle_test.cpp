@@ -36,7 +36,25 @@ TEST_P(Lifecycle, CallsInOrder) {
   EXPECT_EQ(events, GetParam().expected);
 }
 
+// A component that uses none of the per-frame callbacks.
+class Quiet : public engine::Component {};
+
 LifecycleCase kCases[] = {
+    {"LateJoinerStartsBeforeItsFirstUpdate",
+     [](objects_test::AppTest& t, Log& log) {
+       auto quiet = GameObject::Create("quiet");
+       quiet->AddComponent<Quiet>();
+       static_cast<Lifecycle&>(t).RunFrames(3);
+       auto go = GameObject::Create("a");
+       auto* probe = go->AddComponent<Probe>(&log, "a");
+       probe->SetEnabled(false);
+       static_cast<Lifecycle&>(t).RunFrames(2);
+       log.push_back("enable");
+       probe->SetEnabled(true);
+       static_cast<Lifecycle&>(t).RunFrames(1);
+     },
+     {"a:Awake", "a:OnEnable", "a:OnDisable", "enable", "a:OnEnable", "a:Start", "a:Update", "a:LateUpdate"}},
+
     {"CreatedActive",
      [](objects_test::AppTest& t, Log& log) {
        auto go = GameObject::Create("a");
