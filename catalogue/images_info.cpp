@@ -1,6 +1,7 @@
 #include "catalogue/images_info.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -25,35 +26,54 @@ std::shared_ptr<ImagesInfo> ImagesInfo::CreateNew(std::shared_ptr<ImageList> ima
 
 namespace {
 
-// The records of a reply's records object, in order.
-template <bool Take, class Members>
-std::shared_ptr<ImagesInfo> BuildRecords(Members&& members, std::size_t count) {
-  auto result = ImagesInfo::CreateNew();
-  auto& list = result->SerializedList->Images;
-  list.reserve(count);
-  std::size_t skipped = 0;
-  for (auto&& [name, value] : members) {
-    if (!value.is_object() || !ImageInfo::IsValid(value)) continue;
+// Builds a catalogue from a reply's records, one at a time, in order. The
+// errors are held back until Finish: a reply that then fails to parse logs
+// none.
+class RecordsBuilder {
+ public:
+  explicit RecordsBuilder(std::size_t count) : m_result(ImagesInfo::CreateNew()), m_list(m_result->SerializedList->Images) {
+    m_list.reserve(count);
+  }
+
+  template <bool Take, class Value>
+  void Add(std::string_view name, Value& value) {
+    if (!value.is_object() || !ImageInfo::IsValid(value)) return;
     ImageInfoPtr info;
     try {
       if constexpr (Take) info = ImageInfo::CreateNewFrom(value);
       else info = ImageInfo::CreateNew(value);
     } catch (const std::exception& e) {
-      ++skipped;
-      core::DDebug::LogError("Catalogue record \"" + std::string(name) + "\" skipped: " + e.what());
-      continue;
+      m_errors.push_back({"Catalogue record \"" + std::string(name) + "\" skipped: " + e.what(), std::nullopt});
+      return;
     }
-    if (!core::CheckedFileName(info->Key, "image key")) {
-      ++skipped;
-      core::DDebug::LogError("Catalogue record \"" + std::string(name) + "\" skipped: its key is not a plain file name");
-      continue;
+    if (!core::IsPlainFileName(info->Key)) {
+      m_errors.push_back({"Catalogue record \"" + std::string(name) + "\" skipped: its key is not a plain file name",
+                          std::move(info->Key)});
+      return;
     }
-    list.push_back(std::move(info));
+    m_list.push_back(std::move(info));
   }
-  if (skipped) core::DDebug::LogWarning("Catalogue reply: " + std::to_string(skipped) + " records skipped");
-  if (list.empty()) return nullptr;
-  return result;
-}
+
+  std::shared_ptr<ImagesInfo> Finish() {
+    for (const auto& error : m_errors) {
+      if (error.rejectedKey) core::CheckedFileName(*error.rejectedKey, "image key");  // logs the rejection
+      core::DDebug::LogError(error.message);
+    }
+    if (!m_errors.empty())
+      core::DDebug::LogWarning("Catalogue reply: " + std::to_string(m_errors.size()) + " records skipped");
+    if (m_list.empty()) return nullptr;
+    return std::move(m_result);
+  }
+
+ private:
+  std::shared_ptr<ImagesInfo> m_result;
+  Serialization::List<ImageInfoPtr>& m_list;
+  struct Error {
+    std::string message;
+    std::optional<std::string> rejectedKey;  // a key that is not a plain file name
+  };
+  std::vector<Error> m_errors;
+};
 
 }  // namespace
 
@@ -62,17 +82,24 @@ std::shared_ptr<ImagesInfo> ImagesInfo::CreateFromReply(const Json& root) {
   const Json* records = &root;
   if (const auto it = root.find("images"); it != root.end()) records = &*it;
   if (!records->is_object()) return nullptr;
-  return BuildRecords<false>(records->items(), records->size());
+  RecordsBuilder builder(records->size());
+  for (const auto& [name, value] : records->items()) builder.Add<false>(name, value);
+  return builder.Finish();
 }
 
 std::shared_ptr<ImagesInfo> ImagesInfo::CreateFromReplyText(std::string_view text) {
-  CatalogueReply reply = ReadCatalogueReply(text);
+  // A server reply holds about one record per 400 bytes of text.
+  RecordsBuilder images(text.size() / 400);
+  CatalogueReply reply =
+      ReadCatalogueReply(text, [&images](const std::string& name, Json& value) { images.Add<true>(name, value); });
   if (!reply.rootIsObject) throw std::runtime_error("catalogue reply: the root is not an object");
   if (reply.hasImages) {
     if (!reply.imagesIsObject) return nullptr;
-    return BuildRecords<true>(reply.imageMembers, reply.imageMembers.size());
+    return images.Finish();
   }
-  return BuildRecords<true>(reply.rootMembers, reply.rootMembers.size());
+  RecordsBuilder root(reply.rootMembers.size());
+  for (auto& [name, value] : reply.rootMembers) root.Add<true>(name, value);
+  return root.Finish();
 }
 
 Json ImagesInfo::ToReplyJson() const {

@@ -12,7 +12,8 @@ namespace {
 // duplicate keys wins), read in one tight pass.
 class Reader {
  public:
-  explicit Reader(std::string_view text) : m_p(text.data()), m_end(text.data() + text.size()) {}
+  Reader(std::string_view text, const ReplyRecordSink* onImage)
+      : m_p(text.data()), m_end(text.data() + text.size()), m_onImage(onImage) {}
 
   void Read(CatalogueReply& out) {
     SkipSpace();
@@ -30,6 +31,11 @@ class Reader {
         if (Peek() == '{') {
           out.imagesIsObject = true;
           ReadMembers(1, [&](std::string name) {
+            if (m_onImage) {
+              ReadValue(m_record, 2);
+              (*m_onImage)(name, m_record);
+              return;
+            }
             out.imageMembers.emplace_back(std::move(name), Json());
             ReadValue(out.imageMembers.back().second, 2);
           });
@@ -92,7 +98,9 @@ class Reader {
     const char c = Peek();
     switch (c) {
       case '{': {
-        out = Json::object();
+        // An object already there keeps its storage (a reused record).
+        if (out.is_object()) out.get_ref<Json::object_t&>().clear();
+        else out = Json::object();
         auto& object = out.get_ref<Json::object_t&>();
         object.reserve(16);
         ReadMembers(depth, [&](std::string key) {
@@ -108,7 +116,8 @@ class Reader {
       }
       case '[': {
         ++m_p;
-        out = Json::array();
+        if (out.is_array()) out.get_ref<Json::array_t&>().clear();
+        else out = Json::array();
         auto& array = out.get_ref<Json::array_t&>();
         SkipSpace();
         if (Peek() == ']') {
@@ -278,13 +287,21 @@ class Reader {
 
   const char* m_p;
   const char* m_end;
+  const ReplyRecordSink* m_onImage;
+  Json m_record;  // the current member of "images" when they are handed over
 };
 
 }  // namespace
 
 CatalogueReply ReadCatalogueReply(std::string_view text) {
   CatalogueReply reply;
-  Reader(text).Read(reply);
+  Reader(text, nullptr).Read(reply);
+  return reply;
+}
+
+CatalogueReply ReadCatalogueReply(std::string_view text, const ReplyRecordSink& onImage) {
+  CatalogueReply reply;
+  Reader(text, &onImage).Read(reply);
   return reply;
 }
 

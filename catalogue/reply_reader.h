@@ -3,6 +3,7 @@
 // the records object of a large reply holds tens of thousands of members,
 // and the ordered JSON object would look each one up linearly on insertion.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,5 +25,14 @@ struct CatalogueReply {
 
 // Throws std::runtime_error on malformed JSON.
 CatalogueReply ReadCatalogueReply(std::string_view text);
+
+// Called with each member of the "images" object as soon as it is read; the
+// value may be taken from, and is reused for the next member.
+using ReplyRecordSink = std::function<void(const std::string& name, Json& value)>;
+
+// The same, handing the members of the "images" object to `onImage` instead
+// of keeping them (imageMembers stays empty). A parse error may come after
+// some members were handed over.
+CatalogueReply ReadCatalogueReply(std::string_view text, const ReplyRecordSink& onImage);
 
 }  // namespace catalogue

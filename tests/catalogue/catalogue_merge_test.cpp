@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/images_info.h"
+#include "engine/log.h"
 #include "catalogue_support.h"
 
 namespace catalogue_test {
@@ -214,6 +215,15 @@ TEST(ReplyReaderTest, ReadsAsTheJsonLibraryDoes) {
     EXPECT_THROW(ImagesInfo::CreateFromReplyText(bad), std::exception) << bad;
   }
   EXPECT_THROW(ImagesInfo::CreateFromReplyText("[]"), std::runtime_error);
+}
+
+// Records are built while the text is read; a reply that turns out malformed
+// must not have logged the records it skipped on the way.
+TEST(ReplyReaderTest, AMalformedReplyLogsNoSkippedRecords) {
+  engine::LogCapture log;
+  const char* text = R"({"images": {"bad": {"key": 7}, "good": {"key": "good", "date": 1}, )";
+  EXPECT_THROW(ImagesInfo::CreateFromReplyText(text), std::exception);
+  for (const auto& e : log.Entries()) EXPECT_EQ(e.message.find("skipped"), std::string::npos) << e.message;
 }
 
 }  // namespace
