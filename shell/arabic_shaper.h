@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/utf8.h"
+
 namespace shell {
 
 class ArabicShaper {
@@ -31,7 +33,7 @@ class ArabicShaper {
 };
 
 // UTF-8 helpers shared by the localisation code.
-std::u32string Utf8ToUtf32(std::string_view text);
-std::string Utf32ToUtf8(std::u32string_view text);
+inline std::u32string Utf8ToUtf32(std::string_view text) { return engine::utf8::Decode(text); }
+inline std::string Utf32ToUtf8(std::u32string_view text) { return engine::utf8::Encode(text); }
 
 }  // namespace shell

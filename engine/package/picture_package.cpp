@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "engine/log.h"
+#include "engine/utf8.h"
 
 namespace engine::package {
 namespace {
@@ -64,40 +65,6 @@ bool Finite(Vector2 v) { return Finite(v.x) && Finite(v.y); }
 bool Finite(Vector3 v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
 bool Finite(const Quaternion& q) { return Finite(q.x) && Finite(q.y) && Finite(q.z) && Finite(q.w); }
 bool Finite(const Color& c) { return Finite(c.r) && Finite(c.g) && Finite(c.b) && Finite(c.a); }
-
-bool ValidUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n;
-    std::uint32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      n = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      n = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      n = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    for (std::size_t k = 1; k <= n; ++k) {
-      if (i + k >= s.size()) return false;
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    static constexpr std::uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n + 1;
-  }
-  return true;
-}
 
 std::string Fault(std::string_view what, std::size_t index, std::string_view why) {
   return std::string(what) + " " + std::to_string(index) + ": " + std::string(why);
@@ -211,7 +178,7 @@ bool ParseStrings(const Reader& r, std::vector<std::string>& out, std::string& e
       return false;
     }
     std::string s(reinterpret_cast<const char*>(r.data() + base + start), end - start);
-    if (!ValidUtf8(s)) {
+    if (!utf8::Valid(s)) {
       error = Fault("string", i, "not valid UTF-8");
       return false;
     }
@@ -469,7 +436,7 @@ std::string Validate(const PictureData& p) {
     const Node& n = p.nodes[i];
     if (n.layer >= 32) return Fault("node", i, "layer out of range");
     if (!Finite(n.position) || !Finite(n.rotation) || !Finite(n.scale)) return Fault("node", i, "not a finite transform");
-    if (n.name.size() > kMaxString || !ValidUtf8(n.name)) return Fault("node", i, "bad name");
+    if (n.name.size() > kMaxString || !utf8::Valid(n.name)) return Fault("node", i, "bad name");
     if (i == 0) {
       if (n.parent != kNone) return "node 0 must be the root";
       path.push_back(0);
@@ -546,7 +513,7 @@ std::string Validate(const PictureData& p) {
   for (std::size_t i = 0; i < p.colours.size(); ++i) {
     const ColourData& c = p.colours[i];
     if (c.node >= p.nodes.size()) return Fault("colour", i, "node out of range");
-    if (c.key.size() > kMaxString || !ValidUtf8(c.key)) return Fault("colour", i, "bad key");
+    if (c.key.size() > kMaxString || !utf8::Valid(c.key)) return Fault("colour", i, "bad key");
     if (!Finite(c.color)) return Fault("colour", i, "colour not finite");
     if (c.itemType > 3) return Fault("colour", i, "bad item type");
   }

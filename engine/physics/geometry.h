@@ -114,6 +114,7 @@ class PolygonShape {
 
   const Box2& Bounds() const { return m_bounds; }
   std::size_t EdgeCount() const { return m_edges.size(); }
+  bool Empty() const { return m_edges.empty(); }
   bool Indexed() const { return m_index != nullptr; }
 
   // Shapes with more edges than this get an index from Finish().
@@ -150,6 +151,7 @@ class TriangleShape {
 
   const Box3& Bounds() const { return m_bounds; }
   std::size_t TriangleCount() const { return m_tris.size(); }
+  bool Empty() const { return m_tris.empty(); }
   bool Indexed() const { return m_index != nullptr; }
 
   static constexpr std::size_t kIndexAbove = 32;

@@ -4,24 +4,12 @@
 #include <string>
 
 #include "engine/log.h"
-#include "engine/physics/collider_world.h"
 
 namespace engine {
 
 namespace {
 
-using World2D = physics::ColliderWorld<Collider2D, 2>;
-
-// Never destroyed, so colliders that outlive static destruction stay safe.
-World2D& World() {
-  static World2D* world = new World2D;
-  return *world;
-}
-
-std::uint64_t NextSerial() {
-  static std::uint64_t serial = 0;
-  return ++serial;
-}
+Collider2D::Registry& World() { return Collider2D::TheWorld(); }
 
 bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
@@ -29,46 +17,9 @@ bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // ---- Collider2D ----
 
-Collider2D::Collider2D() : m_serial(NextSerial()) {}
-
-Collider2D::~Collider2D() { World().Remove(this); }
-
-void Collider2D::OnEnable() {
-  m_shapeDirty = true;
-  World().Add(this);
-}
-
-void Collider2D::OnDisable() { World().Remove(this); }
-
-void Collider2D::ShapeChanged() {
-  m_shapeDirty = true;
-  World().ShapeChanged(this);
-}
-
-bool Collider2D::SyncShape() {
-  const Transform* t = transform();
-  if (!t) {
-    if (m_worldShape.EdgeCount() == 0) return false;
-    m_worldShape.Clear();
-    m_watch.Forget();
-    return true;
-  }
-  if (!m_shapeDirty && !m_watch.Changed(t)) return false;
-  m_worldShape.Clear();
-  BuildWorldShape(t->localToWorldMatrix(), m_worldShape);
-  m_worldShape.Finish();
-  m_watch.Capture(t);
-  m_shapeDirty = false;
-  return true;
-}
+Collider2D::~Collider2D() { LeaveWorld(); }
 
 bool Collider2D::OverlapPoint(Vector2 point) { return DistanceTo(point) <= 0; }
-
-float Collider2D::DistanceTo(Vector2 point) {
-  if (SyncShape()) World().ShapeChanged(this);
-  const float d2 = m_worldShape.SquaredDistance({point.x, point.y});
-  return d2 >= physics::kHuge ? INFINITY : std::sqrt(d2);
-}
 
 // ---- PolygonCollider2D ----
 

@@ -16,43 +16,17 @@
 #include "engine/object.h"
 #include "engine/physics/geometry.h"
 #include "engine/physics/layer_mask.h"
-#include "engine/physics/transform_watch.h"
+#include "engine/physics/shape_collider.h"
 
 namespace engine {
 
-class Collider2D : public Component {
+class Collider2D : public physics::ShapeCollider<Collider2D, physics::PolygonShape, 2> {
  public:
-  Collider2D();
   ~Collider2D() override;
 
   // Whether the world point lies in the shape.
   bool OverlapPoint(Vector2 point);
-  // Distance from the world point to the shape, 0 inside.
-  float DistanceTo(Vector2 point);
-
-  // Used by the query.
-  bool SyncShape();
-  const physics::Box2& WorldBox() const { return m_worldShape.Bounds(); }
-  float SquaredDistanceWithin(const float* p, float limitSq) const {
-    return m_worldShape.SquaredDistanceWithin({p[0], p[1]}, limitSq);
-  }
-  std::uint64_t Serial() const { return m_serial; }
-  int& WorldSlot() { return m_slot; }
-
- protected:
-  void OnEnable() override;
-  void OnDisable() override;
-  // Called when the local shape changed.
-  void ShapeChanged();
-  // Fills `out` with the world shape from the local one.
-  virtual void BuildWorldShape(const Matrix4x4& localToWorld, physics::PolygonShape& out) const = 0;
-
- private:
-  physics::PolygonShape m_worldShape;
-  physics::TransformWatch m_watch;
-  std::uint64_t m_serial;
-  int m_slot = -1;
-  bool m_shapeDirty = true;
+  // DistanceTo(point): distance from the world point to the shape, 0 inside.
 };
 
 // A filled polygon of one or more paths. Filling is even-odd: a path inside

@@ -4,23 +4,12 @@
 #include <string>
 
 #include "engine/log.h"
-#include "engine/physics/collider_world.h"
 
 namespace engine {
 
 namespace {
 
-using World3D = physics::ColliderWorld<Collider, 3>;
-
-World3D& World() {
-  static World3D* world = new World3D;
-  return *world;
-}
-
-std::uint64_t NextSerial() {
-  static std::uint64_t serial = 0;
-  return ++serial;
-}
+Collider::Registry& World() { return Collider::TheWorld(); }
 
 bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -28,44 +17,7 @@ bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std:
 
 // ---- Collider ----
 
-Collider::Collider() : m_serial(NextSerial()) {}
-
-Collider::~Collider() { World().Remove(this); }
-
-void Collider::OnEnable() {
-  m_shapeDirty = true;
-  World().Add(this);
-}
-
-void Collider::OnDisable() { World().Remove(this); }
-
-void Collider::ShapeChanged() {
-  m_shapeDirty = true;
-  World().ShapeChanged(this);
-}
-
-bool Collider::SyncShape() {
-  const Transform* t = transform();
-  if (!t) {
-    if (m_worldShape.TriangleCount() == 0) return false;
-    m_worldShape.Clear();
-    m_watch.Forget();
-    return true;
-  }
-  if (!m_shapeDirty && !m_watch.Changed(t)) return false;
-  m_worldShape.Clear();
-  BuildWorldShape(t->localToWorldMatrix(), m_worldShape);
-  m_worldShape.Finish();
-  m_watch.Capture(t);
-  m_shapeDirty = false;
-  return true;
-}
-
-float Collider::DistanceTo(Vector3 point) {
-  if (SyncShape()) World().ShapeChanged(this);
-  const float d2 = m_worldShape.SquaredDistance({point.x, point.y, point.z});
-  return d2 >= physics::kHuge ? INFINITY : std::sqrt(d2);
-}
+Collider::~Collider() { LeaveWorld(); }
 
 // ---- MeshCollider ----
 

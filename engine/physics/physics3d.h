@@ -16,39 +16,14 @@
 #include "engine/object.h"
 #include "engine/physics/geometry.h"
 #include "engine/physics/layer_mask.h"
-#include "engine/physics/transform_watch.h"
+#include "engine/physics/shape_collider.h"
 
 namespace engine {
 
-class Collider : public Component {
+// DistanceTo(point): distance from the world point to the shape.
+class Collider : public physics::ShapeCollider<Collider, physics::TriangleShape, 3> {
  public:
-  Collider();
   ~Collider() override;
-
-  // Distance from the world point to the shape.
-  float DistanceTo(Vector3 point);
-
-  // Used by the query.
-  bool SyncShape();
-  const physics::Box3& WorldBox() const { return m_worldShape.Bounds(); }
-  float SquaredDistanceWithin(const float* p, float limitSq) const {
-    return m_worldShape.SquaredDistanceWithin({p[0], p[1], p[2]}, limitSq);
-  }
-  std::uint64_t Serial() const { return m_serial; }
-  int& WorldSlot() { return m_slot; }
-
- protected:
-  void OnEnable() override;
-  void OnDisable() override;
-  void ShapeChanged();
-  virtual void BuildWorldShape(const Matrix4x4& localToWorld, physics::TriangleShape& out) const = 0;
-
- private:
-  physics::TriangleShape m_worldShape;
-  physics::TransformWatch m_watch;
-  std::uint64_t m_serial;
-  int m_slot = -1;
-  bool m_shapeDirty = true;
 };
 
 class MeshCollider : public Collider {

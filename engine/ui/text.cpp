@@ -8,6 +8,7 @@
 #include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/utf8.h"
 
 namespace engine::ui {
 
@@ -542,25 +543,7 @@ std::string Text::plainText() const {
   std::u32string out;
   for (const auto& c : chars)
     if (c.visible) out.push_back(c.codePoint);
-  std::string utf8;
-  for (char32_t cp : out) {
-    if (cp < 0x80) {
-      utf8.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      utf8.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      utf8.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      utf8.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      utf8.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      utf8.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      utf8.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      utf8.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      utf8.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      utf8.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
-  return utf8;
+  return engine::utf8::Encode(out);
 }
 
 float Text::preferredWidth() const {

@@ -23,6 +23,7 @@
 #include "engine/clock.h"
 #include "engine/log.h"
 #include "engine/testing/frame_driver.h"
+#include "tests/support/app_fixture.h"
 #include "engine/thread_pool.h"
 
 namespace catalogue_test {
@@ -67,16 +68,11 @@ class AppFixture : public ConfigFixture {
  protected:
   void SetUp() override {
     ConfigFixture::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "zelvo-catalogue-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
     std::filesystem::create_directories(assetsDir());
     StartApp();
   }
   void TearDown() override {
     StopApp();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
     ConfigFixture::TearDown();
   }
   void StartApp() {
@@ -120,7 +116,8 @@ class AppFixture : public ConfigFixture {
     ASSERT_TRUE(Serialization::Serializer::SaveToFile(path.string(), record));
   }
 
-  std::filesystem::path root_;
+  zelvo_test::TempDir tmp_{"zelvo-catalogue"};
+  std::filesystem::path root_ = tmp_.path();
   std::optional<engine::App> app_;
   std::optional<engine::testing::FrameDriver> frames_;
 };

@@ -18,6 +18,7 @@
 #include "engine/render/texture.h"
 #include "engine/task.h"
 #include "engine/testing/frame_driver.h"
+#include "tests/support/app_fixture.h"
 #include "engine/thread_pool.h"
 
 namespace pools_test {
@@ -26,9 +27,6 @@ class PoolsFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Log::SetStderr(false);
-    std::string pattern = (std::filesystem::temp_directory_path() / "zelvo-pools-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
     engine::AppOptions options;
     options.dataDir = root_ / "data";
     options.assetsDir = root_ / "assets";
@@ -40,8 +38,6 @@ class PoolsFixture : public ::testing::Test {
     core::TexturesPoolsController::ClearAllPools(false);
     frames_.reset();
     app_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
     engine::Log::SetStderr(true);
   }
 
@@ -61,7 +57,8 @@ class PoolsFixture : public ::testing::Test {
         maxFrames);
   }
 
-  std::filesystem::path root_;
+  zelvo_test::TempDir tmp_{"zelvo-pools"};
+  std::filesystem::path root_ = tmp_.path();
   std::optional<engine::App> app_;
   std::optional<engine::testing::FrameDriver> frames_;
 };

@@ -16,6 +16,7 @@
 #include "engine/clock.h"
 #include "engine/log.h"
 #include "engine/testing/frame_driver.h"
+#include "tests/support/app_fixture.h"
 
 namespace settings_test {
 
@@ -43,15 +44,10 @@ class AppFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Log::SetStderr(false);
-    std::string pattern = (std::filesystem::temp_directory_path() / "zelvo-core-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
     StartApp();
   }
   void TearDown() override {
     StopApp();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
     engine::Log::SetStderr(true);
   }
 
@@ -70,7 +66,8 @@ class AppFixture : public ::testing::Test {
 
   std::filesystem::path dataDir() const { return root_ / "data"; }
 
-  std::filesystem::path root_;
+  zelvo_test::TempDir tmp_{"zelvo-core"};
+  std::filesystem::path root_ = tmp_.path();
   std::optional<engine::App> app_;
   std::optional<engine::testing::FrameDriver> frames_;
 };

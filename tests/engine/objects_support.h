@@ -18,59 +18,22 @@
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/testing/frame_driver.h"
+#include "tests/support/app_fixture.h"
 
 namespace objects_test {
 
-// A folder under the system's temporary folder, removed at the end.
-class TempDir {
+using TempDir = zelvo_test::TempDir;
+
+// A non-headless App, with the stderr log sink silenced.
+class AppTest : public zelvo_test::AppTest {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zelvo-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-  }
-  const std::filesystem::path& path() const { return m_path; }
-
- private:
-  std::filesystem::path m_path;
-};
-
-class AppTest : public ::testing::Test {
- public:
-  void SetUp() override {
-    engine::Log::SetStderr(false);
-    StartApp();
-  }
-  void TearDown() override {
-    StopApp();
-    engine::Log::SetStderr(true);
-  }
-
-  void StartApp() {
-    engine::AppOptions options;
-    options.dataDir = m_data.path() / "data";
-    options.assetsDir = m_data.path() / "assets";
-    m_app.emplace(options, std::make_shared<engine::testing::FakeClock>());
-    m_frames.emplace(*m_app);
-  }
-  void StopApp() {
-    m_frames.reset();
-    m_app.reset();
-  }
-
-  engine::App& app() { return *m_app; }
-  engine::testing::FrameDriver& frames() { return *m_frames; }
-  std::filesystem::path dataDir() const { return m_data.path() / "data"; }
+  AppTest() : zelvo_test::AppTest("zelvo-test", /*quiet=*/true) {}
 
   // Written by probes; outlives the app.
   std::vector<std::string> events;
-  TempDir m_data;
-  std::optional<engine::App> m_app;
-  std::optional<engine::testing::FrameDriver> m_frames;
+
+ protected:
+  void ConfigureOptions(engine::AppOptions& options) override { options.headless = false; }
 };
 
 // Records every callback it gets as "<tag>:<callback>".

@@ -14,49 +14,15 @@
 #include "engine/clock.h"
 #include "engine/log.h"
 #include "engine/testing/frame_driver.h"
+#include "tests/support/app_fixture.h"
 
 namespace input_physics_test {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zelvo-input-physics-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-  }
-  const std::filesystem::path& path() const { return m_path; }
+using TempDir = zelvo_test::TempDir;
 
- private:
-  std::filesystem::path m_path;
-};
-
-class AppTest : public ::testing::Test {
+class AppTest : public zelvo_test::AppTest {
  protected:
-  void SetUp() override {
-    engine::AppOptions options;
-    options.dataDir = m_dir.path() / "data";
-    options.assetsDir = m_dir.path() / "assets";
-    options.headless = true;
-    std::filesystem::create_directories(options.assetsDir);
-    m_app.emplace(options, std::make_shared<engine::testing::FakeClock>());
-    m_frames.emplace(*m_app);
-  }
-  void TearDown() override {
-    m_frames.reset();
-    m_app.reset();
-  }
-
-  engine::App& app() { return *m_app; }
-  engine::testing::FrameDriver& frames() { return *m_frames; }
-
- private:
-  TempDir m_dir;
-  std::optional<engine::App> m_app;
-  std::optional<engine::testing::FrameDriver> m_frames;
+  AppTest() : zelvo_test::AppTest("zelvo-input-physics") {}
 };
 
 }  // namespace input_physics_test

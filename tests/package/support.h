@@ -15,52 +15,18 @@
 #include "engine/clock.h"
 #include "engine/log.h"
 #include "engine/testing/frame_driver.h"
+#include "tests/support/app_fixture.h"
 #include "tools/picture-kit/picture_build.h"
 #include "tools/picture-kit/svg.h"
 #include "tools/sample-pictures/designs.h"
 
 namespace package_test {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zelvo-package-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-  }
-  const std::filesystem::path& path() const { return m_path; }
+using TempDir = zelvo_test::TempDir;
 
- private:
-  std::filesystem::path m_path;
-};
-
-class AppTest : public ::testing::Test {
+class AppTest : public zelvo_test::AppTest {
  protected:
-  void SetUp() override {
-    engine::AppOptions options;
-    options.dataDir = m_dir.path() / "data";
-    options.assetsDir = m_dir.path() / "assets";
-    options.headless = true;
-    std::filesystem::create_directories(options.assetsDir);
-    m_app.emplace(options, std::make_shared<engine::testing::FakeClock>());
-    m_frames.emplace(*m_app);
-  }
-  void TearDown() override {
-    m_frames.reset();
-    m_app.reset();
-  }
-  engine::App& app() { return *m_app; }
-  engine::testing::FrameDriver& frames() { return *m_frames; }
-  const std::filesystem::path& dir() const { return m_dir.path(); }
-
- private:
-  TempDir m_dir;
-  std::optional<engine::App> m_app;
-  std::optional<engine::testing::FrameDriver> m_frames;
+  AppTest() : zelvo_test::AppTest("zelvo-package") {}
 };
 
 // Builds a picture from SVG text; fails the test when the kit refuses it.

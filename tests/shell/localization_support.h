@@ -25,6 +25,7 @@
 #include "engine/log.h"
 #include "engine/scheduler.h"
 #include "engine/testing/frame_driver.h"
+#include "tests/support/app_fixture.h"
 #include "shell/localization_manager.h"
 #include "shell/lockit_info.h"
 
@@ -108,17 +109,12 @@ class LocalizationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Log::SetStderr(false);
-    std::string pattern = (std::filesystem::temp_directory_path() / "zelvo-l10n-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     Serialization::Serializer::SetAppControllerCheck([] { return true; });
     Start();
   }
   void TearDown() override {
     Stop();
     Serialization::Serializer::SetAppControllerCheck(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
     engine::Log::SetStderr(true);
   }
 
@@ -167,7 +163,8 @@ class LocalizationTest : public ::testing::Test {
   // Frames enough for work on the pool to come back.
   static constexpr std::int64_t kPoolFrames = 100000;
 
-  std::filesystem::path dir_;
+  zelvo_test::TempDir tmp_{"zelvo-l10n"};
+  std::filesystem::path dir_ = tmp_.path();
   std::optional<engine::App> app_;
   std::optional<engine::testing::FrameDriver> frames_;
   std::optional<core::GameConfig> config_;

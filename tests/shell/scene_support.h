@@ -28,6 +28,7 @@
 #include "engine/templates.h"
 #include "engine/time.h"
 #include "engine/testing/frame_driver.h"
+#include "tests/support/app_fixture.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
@@ -85,9 +86,6 @@ class ShellSceneTest : public ::testing::Test {
   void SetUp() override {
     engine::Log::SetStderr(false);
     engine::Input::Reset();
-    std::string pattern = (std::filesystem::temp_directory_path() / "zelvo-shell-scenes-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_dir = pattern;
     engine::AppOptions options;
     options.dataDir = m_dir / "data";
     options.assetsDir = m_dir / "assets";
@@ -109,8 +107,6 @@ class ShellSceneTest : public ::testing::Test {
     menu::ModelsScroll::ResetAll();
     core::TexturesPoolsController::ClearAllPools(false);
     engine::Input::Reset();
-    std::error_code ec;
-    std::filesystem::remove_all(m_dir, ec);
     engine::Log::SetStderr(true);
   }
 
@@ -181,7 +177,8 @@ class ShellSceneTest : public ::testing::Test {
 
   bool RunUntil(const std::function<bool()>& pred, int maxFrames = 600) { return m_frames->RunUntil(pred, maxFrames); }
 
-  std::filesystem::path m_dir;
+  zelvo_test::TempDir m_tmp{"zelvo-shell-scenes"};
+  std::filesystem::path m_dir = m_tmp.path();
   std::optional<engine::App> m_app;
   std::optional<engine::testing::FrameDriver> m_frames;
   core::GameConfig m_config;

@@ -17,6 +17,7 @@
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/testing/frame_driver.h"
+#include "tests/support/app_fixture.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
@@ -26,42 +27,25 @@ namespace ui_test {
 using engine::Vector2;
 using engine::ui::RectTransform;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zelvo-ui-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-  }
-  const std::filesystem::path& path() const { return m_path; }
+using TempDir = zelvo_test::TempDir;
 
- private:
-  std::filesystem::path m_path;
-};
-
-class UITest : public ::testing::Test {
+class UITest : public zelvo_test::AppTest {
  protected:
+  UITest() : zelvo_test::AppTest("zelvo-ui", /*quiet=*/true) {}
+
   void SetUp() override {
-    engine::Log::SetStderr(false);
     engine::Input::Reset();
-    engine::AppOptions options;
-    options.dataDir = m_dir.path();
-    options.headless = true;
-    m_app = std::make_unique<engine::App>(options, std::make_shared<engine::testing::FakeClock>());
-    m_frames = std::make_unique<engine::testing::FrameDriver>(*m_app);
+    zelvo_test::AppTest::SetUp();
   }
   void TearDown() override {
-    m_frames.reset();
-    m_app.reset();
+    zelvo_test::AppTest::TearDown();
     engine::Input::Reset();
-    engine::Log::SetStderr(true);
   }
-
-  engine::testing::FrameDriver& frames() { return *m_frames; }
+  // The data folder is the scratch folder itself; assets are the installed ones.
+  void ConfigureOptions(engine::AppOptions& options) override {
+    options.dataDir = dir();
+    options.assetsDir.clear();
+  }
   void Frame(int n = 1) { m_frames->RunFrames(n); }
 
   // A rectangle object under `parent`.
@@ -119,9 +103,6 @@ class UITest : public ::testing::Test {
   }
 
  private:
-  TempDir m_dir;
-  std::unique_ptr<engine::App> m_app;
-  std::unique_ptr<engine::testing::FrameDriver> m_frames;
   engine::ui::EventSystem* m_eventSystem = nullptr;
 };
 
