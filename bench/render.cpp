@@ -133,6 +133,7 @@ Scene& PictureScene() {
   return scene;
 }
 
+// The renderer draws a frame on the calling thread: this is the one-thread figure.
 void BM_PictureFrame1080x1920(benchmark::State& state) {
   Scene& s = PictureScene();
   for (auto _ : state) {
