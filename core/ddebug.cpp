@@ -57,22 +57,22 @@ struct NumericSpec {
   std::optional<int> precision;
 };
 
-std::optional<NumericSpec> ParseNumericSpec(std::string_view spec) {
-  if (spec.empty() || spec.size() > 3) return std::nullopt;
-  const char letter = spec[0];
+std::optional<NumericSpec> ParseNumericSpec(std::string_view fmt) {
+  if (fmt.empty() || fmt.size() > 3) return std::nullopt;
+  const char letter = fmt[0];
   if (std::string_view("DdFfNnXxEeGg").find(letter) == std::string_view::npos) return std::nullopt;
   NumericSpec out{letter, std::nullopt};
-  if (spec.size() > 1) {
+  if (fmt.size() > 1) {
     int p = 0;
-    const auto res = std::from_chars(spec.data() + 1, spec.data() + spec.size(), p);
-    if (res.ec != std::errc() || res.ptr != spec.data() + spec.size()) return std::nullopt;
+    const auto res = std::from_chars(fmt.data() + 1, fmt.data() + fmt.size(), p);
+    if (res.ec != std::errc() || res.ptr != fmt.data() + fmt.size()) return std::nullopt;
     out.precision = p;
   }
   return out;
 }
 
-std::string FormatDouble(double value, std::string_view spec) {
-  const auto ns = ParseNumericSpec(spec);
+std::string FormatDouble(double value, std::string_view fmt) {
+  const auto ns = ParseNumericSpec(fmt);
   if (!ns || std::isnan(value) || std::isinf(value)) return ToText(value);
   const int p = ns->precision.value_or(2);
   switch (ns->letter) {
@@ -92,8 +92,8 @@ std::string FormatDouble(double value, std::string_view spec) {
 }
 
 template <class I>
-std::string FormatInteger(I value, std::string_view spec) {
-  const auto ns = ParseNumericSpec(spec);
+std::string FormatInteger(I value, std::string_view fmt) {
+  const auto ns = ParseNumericSpec(fmt);
   if (!ns) return ToText(value);
   switch (ns->letter) {
     case 'D': case 'd': {
@@ -115,7 +115,7 @@ std::string FormatInteger(I value, std::string_view spec) {
       return hex;
     }
     case 'F': case 'f': case 'N': case 'n': case 'E': case 'e':
-      return FormatDouble(static_cast<double>(value), spec);
+      return FormatDouble(static_cast<double>(value), fmt);
     default: return ToText(value);
   }
 }
@@ -135,7 +135,7 @@ std::string ToText(const DateTime& value) { return value.ToString(); }
 std::string ToText(const std::exception& value) { return value.what(); }
 std::string ToText(std::nullptr_t) { return "Null"; }
 
-std::string FormatArg::Format(std::string_view spec) const {
+std::string FormatArg::Format(std::string_view fmt) const {
   return std::visit(
       [&](const auto& v) -> std::string {
         using T = std::decay_t<decltype(v)>;
@@ -144,11 +144,11 @@ std::string FormatArg::Format(std::string_view spec) const {
         else if constexpr (std::is_same_v<T, bool>)
           return ToText(v);
         else if constexpr (std::is_same_v<T, DateTime>)
-          return spec.empty() ? v.ToString() : v.ToString(spec);
+          return fmt.empty() ? v.ToString() : v.ToString(fmt);
         else if constexpr (std::is_same_v<T, double>)
-          return spec.empty() ? ToText(v) : FormatDouble(v, spec);
+          return fmt.empty() ? ToText(v) : FormatDouble(v, fmt);
         else
-          return spec.empty() ? ToText(v) : FormatInteger(v, spec);
+          return fmt.empty() ? ToText(v) : FormatInteger(v, fmt);
       },
       m_value);
 }
@@ -183,7 +183,7 @@ std::string FormatComposite(std::string_view format, std::initializer_list<Forma
     const std::string_view item = format.substr(i + 1, close - i - 1);
     const std::size_t colon = item.find(':');
     const std::string_view head = item.substr(0, colon);
-    const std::string_view spec = colon == std::string_view::npos ? std::string_view{} : item.substr(colon + 1);
+    const std::string_view fmt = colon == std::string_view::npos ? std::string_view{} : item.substr(colon + 1);
     const std::size_t comma = head.find(',');
     auto trim = [](std::string_view s) {
       while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -210,7 +210,7 @@ std::string FormatComposite(std::string_view format, std::initializer_list<Forma
       i = close + 1;
       continue;
     }
-    std::string text = (args.begin() + index)->Format(spec);
+    std::string text = (args.begin() + index)->Format(fmt);
     const std::size_t width = static_cast<std::size_t>(std::abs(align));
     if (text.size() < width) {
       if (align > 0) text.insert(0, width - text.size(), ' ');

@@ -79,7 +79,7 @@ class FormatArg {
   FormatArg(const T& value) : m_value(Convert(value)) {}  // NOLINT: implicit by design
 
   // The argument formatted with a format specifier (the part after ':').
-  std::string Format(std::string_view spec) const;
+  std::string Format(std::string_view fmt) const;
 
  private:
   using Value = std::variant<std::string, long long, unsigned long long, double, DateTime, bool>;

@@ -305,7 +305,7 @@ class Parser {
     return digits > 0 && digits <= 40 && i == s.size();
   }
 
-  TypeSpec Spec(BinaryType type, std::size_t at) {
+  TypeSpec TypeOf(BinaryType type, std::size_t at) {
     TypeSpec t;
     t.type = type;
     switch (type) {
@@ -406,7 +406,7 @@ class Parser {
       std::vector<BinaryType> kinds(static_cast<std::size_t>(count));
       for (auto& k : kinds) k = BinaryTypeByte();
       meta.memberTypes.reserve(kinds.size());
-      for (const BinaryType k : kinds) meta.memberTypes.push_back(Spec(k, m_pos));
+      for (const BinaryType k : kinds) meta.memberTypes.push_back(TypeOf(k, m_pos));
       if (type == RecordType::ClassWithMembersAndTypes) meta.libraryId = I32();
       metaIndex = static_cast<std::uint32_t>(m_msg.metas.size());
       Push(m_msg.metas, std::move(meta));
@@ -481,10 +481,10 @@ class Parser {
     AddNode(node, at);
   }
 
-  std::uint32_t ElementType(TypeSpec spec) {
+  std::uint32_t ElementType(TypeSpec typeSpec) {
     for (std::size_t i = 0; i < m_msg.elementTypes.size(); ++i)
-      if (m_msg.elementTypes[i] == spec) return static_cast<std::uint32_t>(i);
-    Push(m_msg.elementTypes, std::move(spec));
+      if (m_msg.elementTypes[i] == typeSpec) return static_cast<std::uint32_t>(i);
+    Push(m_msg.elementTypes, std::move(typeSpec));
     return static_cast<std::uint32_t>(m_msg.elementTypes.size() - 1);
   }
 
@@ -524,9 +524,9 @@ class Parser {
     node.id = I32();
     node.length = static_cast<std::uint32_t>(Count("array length"));
     node.singleRecord = true;
-    TypeSpec spec;
-    spec.type = type == RecordType::ArraySingleString ? BinaryType::String : BinaryType::Object;
-    node.meta = ElementType(spec);
+    TypeSpec typeSpec;
+    typeSpec.type = type == RecordType::ArraySingleString ? BinaryType::String : BinaryType::Object;
+    node.meta = ElementType(typeSpec);
     const std::uint32_t index = AddNode(node, at);
     Elements(index, node.length);
   }
@@ -552,14 +552,14 @@ class Parser {
     if (shape >= 3)
       for (std::int32_t i = 0; i < rank; ++i) I32();  // lower bounds
     node.length = static_cast<std::uint32_t>(total);
-    const TypeSpec spec = Spec(BinaryTypeByte(), at);
+    const TypeSpec typeSpec = TypeOf(BinaryTypeByte(), at);
     std::uint32_t index;
-    if (spec.type == BinaryType::Primitive) {
-      PrimitiveData(node, spec.prim, node.length, at);
+    if (typeSpec.type == BinaryType::Primitive) {
+      PrimitiveData(node, typeSpec.prim, node.length, at);
       index = AddNode(node, at);
     } else {
       node.kind = Node::Kind::ValueArray;
-      node.meta = ElementType(spec);
+      node.meta = ElementType(typeSpec);
       index = AddNode(node, at);
       Elements(index, node.length);
     }

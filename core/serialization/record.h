@@ -656,20 +656,20 @@ struct Codec<std::vector<X>> {
         out.I32(id);
         out.I32(static_cast<std::int32_t>(capacity));
       } else {
-        const nrbf::TypeSpec& spec = E::Info().member;
-        const std::int32_t library = spec.type == BinaryType::Class ? w.LibraryId() : 0;
+        const nrbf::TypeSpec& typeSpec = E::Info().member;
+        const std::int32_t library = typeSpec.type == BinaryType::Class ? w.LibraryId() : 0;
         out.U8(static_cast<std::uint8_t>(RecordType::BinaryArray));
         out.I32(id);
         out.U8(static_cast<std::uint8_t>(E::isArray ? nrbf::ArrayShape::Jagged : nrbf::ArrayShape::Single));
         out.I32(1);
         out.I32(static_cast<std::int32_t>(capacity));
-        out.U8(static_cast<std::uint8_t>(spec.type));
-        switch (spec.type) {
+        out.U8(static_cast<std::uint8_t>(typeSpec.type));
+        switch (typeSpec.type) {
           case BinaryType::Primitive:
-          case BinaryType::PrimitiveArray: out.U8(static_cast<std::uint8_t>(spec.prim)); break;
-          case BinaryType::SystemClass: out.LengthPrefixed(spec.className); break;
+          case BinaryType::PrimitiveArray: out.U8(static_cast<std::uint8_t>(typeSpec.prim)); break;
+          case BinaryType::SystemClass: out.LengthPrefixed(typeSpec.className); break;
           case BinaryType::Class:
-            out.LengthPrefixed(spec.className);
+            out.LengthPrefixed(typeSpec.className);
             out.I32(library);
             break;
           default: break;

@@ -25,7 +25,7 @@ using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
 struct Entry {
-  Json spec;
+  Json desc;
   std::string key;
   std::optional<PictureFiles> files;
   std::optional<BuiltPicture> picture;
@@ -61,7 +61,7 @@ std::optional<Json> ReadJson(const fs::path& path, std::string* error) {
 }
 
 Json CatalogueRecord(const Entry& e) {
-  const Json& s = e.spec;
+  const Json& s = e.desc;
   Json r;
   r["key"] = e.key;
   r["name"] = s.value("name", e.key);
@@ -116,7 +116,7 @@ int RunContent(const std::vector<std::string>& args) {
   std::vector<Entry> entries;
   for (const Json& p : manifest->value("pictures", Json::array())) {
     Entry e;
-    e.spec = p;
+    e.desc = p;
     e.key = p.value("key", "");
     if (!PlainName(e.key)) {
       std::fprintf(stderr, "picture-kit content: bad picture key \"%s\"\n", e.key.c_str());
@@ -137,9 +137,9 @@ int RunContent(const std::vector<std::string>& args) {
       Entry& e = entries[i];
       BuildOptions options;
       options.key = e.key;
-      options.outlineWidth = e.spec.value("outline_width", 0.0);
-      e.picture = BuildFromSvgFile(base / e.spec.value("svg", e.key + ".svg"), options, &e.error);
-      if (e.picture) e.files = MakePictureFiles(*e.picture, e.spec.value("fullscreen", false), false, &e.error);
+      options.outlineWidth = e.desc.value("outline_width", 0.0);
+      e.picture = BuildFromSvgFile(base / e.desc.value("svg", e.key + ".svg"), options, &e.error);
+      if (e.picture) e.files = MakePictureFiles(*e.picture, e.desc.value("fullscreen", false), false, &e.error);
       std::lock_guard lock(printLock);
       if (!e.files) {
         std::fprintf(stderr, "picture-kit content: %s: %s\n", e.key.c_str(), e.error.c_str());
@@ -191,15 +191,15 @@ int RunContent(const std::vector<std::string>& args) {
     put(db / ServerPath(e.key, "p2"), e.files->previewV2);
     put(db / ServerPath(e.key, "colored"), e.files->colored);
     put(db / ServerPath(e.key, "numbersfile"), e.files->numbers);
-    (e.spec.value("bonus", false) ? bonus : images)[e.key] = CatalogueRecord(e);
-    rating[std::to_string(ratingIndex++)] = {{"id", e.key}, {"popularity", e.spec.value("popularity", 0)}};
-    if (e.spec.value("embedded", false)) {
+    (e.desc.value("bonus", false) ? bonus : images)[e.key] = CatalogueRecord(e);
+    rating[std::to_string(ratingIndex++)] = {{"id", e.key}, {"popularity", e.desc.value("popularity", 0)}};
+    if (e.desc.value("embedded", false)) {
       put(fs::path(assetsDir) / (e.key + ".android.asc"), e.files->package);
       put(fs::path(assetsDir) / (e.key + ".asn"), e.files->numbers);
       put(fs::path(assetsDir) / (e.key + ".asi2"), e.files->previewV2);
       put(fs::path(assetsDir) / (e.key + ".asi"), e.files->previewOld);
-      embedIds.push_back({{"Key", e.key}, {"IsFullscreen", e.spec.value("fullscreen", false)},
-                          {"Popularity", e.spec.value("popularity", 0)}});
+      embedIds.push_back({{"Key", e.key}, {"IsFullscreen", e.desc.value("fullscreen", false)},
+                          {"Popularity", e.desc.value("popularity", 0)}});
     }
   }
   putText(db / "images", Json{{"images", images}});
@@ -273,7 +273,7 @@ int RunContent(const std::vector<std::string>& args) {
   {
     Json shipped = Json::object();
     for (const Entry& e : entries)
-      if (e.spec.value("embedded", false)) shipped[e.key] = CatalogueRecord(e);
+      if (e.desc.value("embedded", false)) shipped[e.key] = CatalogueRecord(e);
     auto catalogueList = catalogue::ImagesInfo::CreateFromReply(Json{{"images", shipped}});
     if (!catalogueList || !catalogueList->SerializedList) {
       std::fputs("picture-kit content: the built-in pictures make no catalogue\n", stderr);
@@ -281,7 +281,7 @@ int RunContent(const std::vector<std::string>& args) {
     }
     for (auto& record : catalogueList->SerializedList->Images)
       for (const Entry& e : entries)
-        if (record && record->Key == e.key) record->Popularity = e.spec.value("popularity", 0);
+        if (record && record->Key == e.key) record->Popularity = e.desc.value("popularity", 0);
     put(fs::path(assetsDir) / "image_list.bin", Serialization::Serialize(*catalogueList->SerializedList));
   }
   putText(fs::path(contentDir) / "embed_ids.json", embedIds);
