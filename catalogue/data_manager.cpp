@@ -23,6 +23,27 @@ using core::AppPathsConfig;
 using core::DDebug;
 using core::LocalDataManager;
 
+// Single-flight getters: a flag is set while the first caller loads; a later
+// caller waits until it clears (or the manager goes), then one more frame.
+engine::Task<bool> WaitForFlight(engine::Handle<DataManager> self, bool DataManager::*flag) {
+  auto done = [self, flag] {
+    const DataManager* d = self.get();
+    return !d || !(d->*flag);
+  };
+  co_await engine::Until(done);
+  co_await engine::NextFrame();
+  co_return engine::Alive(self);
+}
+
+// Clears a flight flag when the loading call ends, however it ends.
+struct FlightGuard {
+  engine::Handle<DataManager> self;
+  bool DataManager::*flag;
+  ~FlightGuard() {
+    if (DataManager* d = self.get()) d->*flag = false;
+  }
+};
+
 engine::Handle<DataManager>& InstanceSlot() {
   static engine::Handle<DataManager> slot;
   return slot;
@@ -137,10 +158,8 @@ engine::Task<ImagesInfoPtr> DataManager::GetImages(bool server) {
   auto self = engine::Ref(this);
   if (m_imagesInfo && !server) co_return m_imagesInfo;
   if (m_isImagesLoading) {
-    auto done = [this, self] { return !engine::Alive(self) || !m_isImagesLoading; };
-    co_await engine::Until(done);
-    co_await engine::NextFrame();
-    if (!engine::Alive(self)) co_return nullptr;
+    const bool alive = co_await WaitForFlight(self, &DataManager::m_isImagesLoading);
+    if (!alive) co_return nullptr;
     co_return m_imagesInfo;
   }
   m_isImagesLoading = true;
@@ -504,19 +523,12 @@ engine::Task<NewsInfoPtr> DataManager::GetNews(bool server) {
   auto self = engine::Ref(this);
   if (m_newsInfo && !server) co_return m_newsInfo;
   if (m_isNewsLoading) {
-    auto done = [this, self] { return !engine::Alive(self) || !m_isNewsLoading; };
-    co_await engine::Until(done);
-    co_await engine::NextFrame();
-    if (!engine::Alive(self)) co_return nullptr;
+    const bool alive = co_await WaitForFlight(self, &DataManager::m_isNewsLoading);
+    if (!alive) co_return nullptr;
     co_return m_newsInfo;
   }
   m_isNewsLoading = true;
-  struct Clear {
-    engine::Handle<DataManager> self;
-    ~Clear() {
-      if (auto* d = self.get()) d->m_isNewsLoading = false;
-    }
-  } clear{self};
+  FlightGuard clear{self, &DataManager::m_isNewsLoading};
   NewsInfoPtr local = co_await LocalDataManager::GetLocalFile<NewsInfo>(AppPathsConfig::NewsFile);
   if (!engine::Alive(self)) co_return nullptr;
   m_newsInfo = local ? local : std::make_shared<NewsInfo>();
@@ -597,12 +609,7 @@ engine::Task<ImageInfoPtr> DataManager::GetTodayImage(engine::Handle<engine::Com
     co_return again;
   }
   m_isLoadingImages = true;
-  struct Clear {
-    engine::Handle<DataManager> self;
-    ~Clear() {
-      if (auto* d = self.get()) d->m_isLoadingImages = false;
-    }
-  } clear{self};
+  FlightGuard clear{self, &DataManager::m_isLoadingImages};
   while (!found) {
     co_await engine::Seconds(3);
     if (!engine::Alive(self) || !engine::Alive(stopper)) co_return nullptr;
