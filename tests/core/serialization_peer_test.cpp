@@ -2,7 +2,10 @@
 // peer (Mono) must read each message and rebuild the same graph and layouts
 // that our own dump shows. Skipped where Mono or the peer is missing.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -10,12 +13,14 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/serialization/nrbf_dump.h"
 #include "core/serialization/record.h"
 #include "tests/core/serialization_records.h"
+#include "tests/support/app_fixture.h"
 
 namespace records_test {
 namespace {
@@ -36,19 +41,33 @@ std::string Quoted(const std::filesystem::path& p) {
   return out + "'";
 }
 
+// Held while the peer runs; its build folder lives in this build tree.
+class PeerLock {
+ public:
+  PeerLock() {
+    const auto bin = std::filesystem::path(ZELVO_BINARY_DIR) / "nrbf-peer-bin";
+    ::setenv("NRBF_PEER_BIN", bin.c_str(), 1);
+    m_fd = ::open((std::filesystem::path(ZELVO_BINARY_DIR) / "nrbf-peer.lock").c_str(), O_CREAT | O_RDWR, 0644);
+    if (m_fd >= 0) ::flock(m_fd, LOCK_EX);
+  }
+  ~PeerLock() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  PeerLock(const PeerLock&) = delete;
+  PeerLock& operator=(const PeerLock&) = delete;
+
+ private:
+  int m_fd = -1;
+};
+
 class PeerReads : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!HaveMono()) GTEST_SKIP() << "Mono is not installed";
     if (!std::filesystem::exists(PeerCheck())) GTEST_SKIP() << "the reference peer is missing: " << PeerCheck();
-    m_dir = std::filesystem::temp_directory_path() /
-            ("records-peer-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-             std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-    std::filesystem::create_directories(m_dir);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    if (!m_dir.empty()) std::filesystem::remove_all(m_dir, ec);
+    // A folder of its own: the peer tests run side by side in separate processes.
+    m_temp.emplace("records-peer");
+    m_dir = m_temp->path();
   }
 
   // Writes the message and our dump of it; the peer's dump must equal ours.
@@ -64,6 +83,8 @@ class PeerReads : public ::testing::Test {
     std::ofstream(json, std::ios::binary) << expected;
     const std::string command = Quoted(PeerCheck()) + " " + Quoted(file) + " " + Quoted(json) + " 2>&1";
     std::string output;
+    // The peer builds itself on first use; one build and one run at a time.
+    PeerLock lock;
     if (FILE* p = popen(command.c_str(), "r")) {
       char buf[4096];
       std::size_t n;
@@ -75,6 +96,7 @@ class PeerReads : public ::testing::Test {
     }
   }
 
+  std::optional<zelvo_test::TempDir> m_temp;
   std::filesystem::path m_dir;
 };
 
