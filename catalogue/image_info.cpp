@@ -29,13 +29,6 @@ std::string TextForm(const Json& v) {
   return v.dump();
 }
 
-std::optional<std::string> ReadText(const Json& dict, const char* key) {
-  const auto it = dict.find(key);
-  if (it == dict.end() || it->is_null()) return std::nullopt;
-  if (!it->is_string()) throw std::runtime_error(std::string("\"") + key + "\" is not text: " + it->dump());
-  return it->get<std::string>();
-}
-
 bool ParsePart(std::string_view part, int& out) {
   while (!part.empty() && std::isspace(static_cast<unsigned char>(part.front()))) part.remove_prefix(1);
   while (!part.empty() && std::isspace(static_cast<unsigned char>(part.back()))) part.remove_suffix(1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/app.h"
 #include "engine/log.h"
 #include "engine/render/graphics.h"
 #include "engine/render/renderer.h"
@@ -178,6 +179,7 @@ std::vector<Camera*> Camera::allCameras() {
 }
 
 bool RenderCameraInto(const Camera& camera, raster::Surface& surface) {
+  raster::FlushPendingDraws();  // a camera drawn from inside another's pass
   if (surface.width() == 0 || surface.height() == 0) return false;
   const Rect pr = PixelRectFor(camera.rect(), surface.width(), surface.height());
   const raster::IntRect clip =
@@ -204,6 +206,7 @@ bool RenderCameraInto(const Camera& camera, raster::Surface& surface) {
 
   const Matrix4x4 worldToPixel = PixelMatrix(pr, camera.orthographicSize()) * worldToCamera;
   RenderContext context(surface, clip, worldToPixel, &camera);
+  if (App* app = App::Current()) context.Defer(&app->Pool());
   for (const DrawItem& item : items) {
     context.SetClip(clip);
     item.renderer->Render(context);

@@ -122,6 +122,7 @@ void Graphics::RenderFrame(bool present) {
   }
   if (!m_overlays.empty()) {
     RenderContext context(m_screen, m_screen.Bounds(), Matrix4x4::identity(), nullptr);
+    context.Defer(&m_app.Pool());
     // Overlays may add or remove overlays while drawing: iterate over a copy.
     const auto overlays = m_overlays;
     for (const Overlay& o : overlays) {
@@ -215,6 +216,7 @@ raster::Surface* BlitTarget(const std::shared_ptr<RenderTexture>& target) {
 
 void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& target,
                     const Material* material) {
+  raster::FlushPendingDraws();
   raster::Surface* dst = BlitTarget(target);
   if (!dst) {
     Log::Error("Graphics.Blit: no target to draw into");
@@ -242,6 +244,7 @@ void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_pt
 
 void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& target,
                     Vector2 scale, Vector2 offset) {
+  raster::FlushPendingDraws();
   raster::Surface* dst = BlitTarget(target);
   if (!dst) {
     Log::Error("Graphics.Blit: no target to draw into");

@@ -1,7 +1,11 @@
 #include "engine/render/raster.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
+
+#include "engine/thread_pool.h"
 
 namespace engine::raster {
 namespace {
@@ -493,21 +497,138 @@ std::uint32_t BlendOver(std::uint32_t dst, std::uint32_t src) {
   return dst;
 }
 
-void DrawTriangles(Surface& surface, std::span<const Vertex> vertices, std::span<const std::uint32_t> indices,
-                   const DrawParams& params) {
-  const IntRect clip = params.clip.Intersect(surface.Bounds());
-  if (clip.Empty()) return;
+namespace {
+
+// `clip` already inside the surface and not empty.
+void DrawClipped(Surface& surface, std::span<const Vertex> vertices, std::span<const std::uint32_t> indices,
+                 const IntRect& clip, const Sampler* texture, Blend blend) {
   if (indices.empty()) {
     for (std::size_t i = 0; i + 2 < vertices.size(); i += 3)
-      DrawTriangle(surface, vertices[i], vertices[i + 1], vertices[i + 2], clip, params.texture, params.blend);
+      DrawTriangle(surface, vertices[i], vertices[i + 1], vertices[i + 2], clip, texture, blend);
     return;
   }
   const std::size_t n = vertices.size();
   for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
     const std::uint32_t i0 = indices[i], i1 = indices[i + 1], i2 = indices[i + 2];
     if (i0 >= n || i1 >= n || i2 >= n) continue;
-    DrawTriangle(surface, vertices[i0], vertices[i1], vertices[i2], clip, params.texture, params.blend);
+    DrawTriangle(surface, vertices[i0], vertices[i1], vertices[i2], clip, texture, blend);
   }
+}
+
+// Below this many pixels a list is drawn on the calling thread alone.
+constexpr std::int64_t kSplitArea = 128 * 1024;
+constexpr int kBandRows = 64;
+
+thread_local std::vector<DrawList*> t_pending;
+
+}  // namespace
+
+void DrawTriangles(Surface& surface, std::span<const Vertex> vertices, std::span<const std::uint32_t> indices,
+                   const DrawParams& params) {
+  const IntRect clip = params.clip.Intersect(surface.Bounds());
+  if (clip.Empty()) return;
+  DrawClipped(surface, vertices, indices, clip, params.texture, params.blend);
+}
+
+DrawList::DrawList(Surface& target, ThreadPool* pool) : m_target(target), m_pool(pool) {}
+
+DrawList::~DrawList() { Flush(); }
+
+void DrawList::Add(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices, const DrawParams& params,
+                   std::shared_ptr<const void> keep) {
+  IntRect clip = params.clip.Intersect(m_target.Bounds());
+  if (clip.Empty() || vertices.size() < 3) return;
+  // Rows and columns the vertices can reach narrow the clip (a band skips
+  // the calls that miss it without looking at their triangles).
+  float minX = vertices[0].x, maxX = minX, minY = vertices[0].y, maxY = minY;
+  for (const Vertex& v : vertices) {
+    minX = std::min(minX, v.x);
+    maxX = std::max(maxX, v.x);
+    minY = std::min(minY, v.y);
+    maxY = std::max(maxY, v.y);
+  }
+  if (std::isfinite(minX) && std::isfinite(maxX) && std::isfinite(minY) && std::isfinite(maxY)) {
+    clip = clip.Intersect({FloorToInt(minX) - 1, FloorToInt(minY) - 1, CeilToInt(maxX) + 1, CeilToInt(maxY) + 1});
+    if (clip.Empty()) return;
+  }
+  Command c{clip,
+            static_cast<std::uint32_t>(m_vertices.size()),
+            static_cast<std::uint32_t>(vertices.size()),
+            static_cast<std::uint32_t>(m_indices.size()),
+            static_cast<std::uint32_t>(indices.size()),
+            params.texture != nullptr,
+            params.texture ? *params.texture : Sampler{},
+            params.blend,
+            std::move(keep)};
+  m_vertices.insert(m_vertices.end(), vertices.begin(), vertices.end());
+  m_indices.insert(m_indices.end(), indices.begin(), indices.end());
+  m_commands.push_back(std::move(c));
+  m_area += static_cast<std::int64_t>(clip.x1 - clip.x0) * (clip.y1 - clip.y0);
+  if (!m_registered) {
+    t_pending.push_back(this);
+    m_registered = true;
+  }
+}
+
+void DrawList::DrawBand(int y0, int y1) const {
+  for (const Command& c : m_commands) {
+    const IntRect clip{c.clip.x0, std::max(c.clip.y0, y0), c.clip.x1, std::min(c.clip.y1, y1)};
+    if (clip.Empty()) continue;
+    DrawClipped(m_target, std::span<const Vertex>(m_vertices).subspan(c.firstVertex, c.vertexCount),
+                std::span<const std::uint32_t>(m_indices).subspan(c.firstIndex, c.indexCount), clip,
+                c.hasTexture ? &c.sampler : nullptr, c.blend);
+  }
+}
+
+namespace {
+
+// Bands handed out one at a time to whoever asks next: the caller and the
+// workers that start in time. A worker that starts late finds none left.
+struct BandRun {
+  std::function<void(int)> draw;
+  int count = 0;
+  std::atomic<int> next{0};
+  std::atomic<int> done{0};
+
+  void Work() {
+    for (int b; (b = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+      draw(b);
+      if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == count) done.notify_all();
+    }
+  }
+};
+
+}  // namespace
+
+void DrawList::Flush() {
+  if (m_registered) {
+    std::erase(t_pending, this);
+    m_registered = false;
+  }
+  if (m_commands.empty()) return;
+  const int height = m_target.height();
+  const int bands = (height + kBandRows - 1) / kBandRows;
+  const unsigned helpers = m_pool && !m_pool->IsWorkerThread() && m_area >= kSplitArea && bands > 1
+                               ? std::min<unsigned>(m_pool->Size(), static_cast<unsigned>(bands - 1))
+                               : 0u;
+  if (helpers == 0) {
+    DrawBand(0, height);
+  } else {
+    auto run = std::make_shared<BandRun>();
+    run->count = bands;
+    run->draw = [this, height](int b) { DrawBand(b * kBandRows, std::min(height, (b + 1) * kBandRows)); };
+    for (unsigned i = 0; i < helpers; ++i) m_pool->Submit([run] { run->Work(); });
+    run->Work();
+    for (int d; (d = run->done.load(std::memory_order_acquire)) < bands;) run->done.wait(d);
+  }
+  m_commands.clear();
+  m_vertices.clear();
+  m_indices.clear();
+  m_area = 0;
+}
+
+void FlushPendingDraws() {
+  while (!t_pending.empty()) t_pending.front()->Flush();
 }
 
 void BlitRect(Surface& dst, const IntRect& dstRect, const Sampler& src, float u0, float v0, float u1, float v1) {

@@ -10,10 +10,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "engine/render/color.h"
+
+namespace engine {
+class ThreadPool;
+}
 
 namespace engine::raster {
 
@@ -91,6 +96,50 @@ struct DrawParams {
 // at a time.
 void DrawTriangles(Surface& surface, std::span<const Vertex> vertices, std::span<const std::uint32_t> indices,
                    const DrawParams& params);
+
+// Draw calls recorded for one surface and drawn later, in bands of rows side
+// by side on a thread pool. Every band replays all calls in order, clipped to
+// its rows, so the pixels are exactly those of drawing the calls one by one.
+// What a recorded sampler reads must not change until the list is drawn:
+// code that changes texture pixels calls FlushPendingDraws() first.
+class DrawList {
+ public:
+  // `pool` may be null (then one thread draws).
+  DrawList(Surface& target, ThreadPool* pool);
+  ~DrawList();  // draws what is left
+  DrawList(const DrawList&) = delete;
+  DrawList& operator=(const DrawList&) = delete;
+
+  // Records DrawTriangles(target, vertices, indices, params); the vertices,
+  // indices and sampler are copied, `keep` holds what the sampler reads.
+  void Add(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices, const DrawParams& params,
+           std::shared_ptr<const void> keep = nullptr);
+  bool empty() const { return m_commands.empty(); }
+  // Draws the recorded calls and empties the list.
+  void Flush();
+
+ private:
+  struct Command {
+    IntRect clip;  // the call's clip, inside the target
+    std::uint32_t firstVertex, vertexCount, firstIndex, indexCount;
+    bool hasTexture;
+    Sampler sampler;
+    Blend blend;
+    std::shared_ptr<const void> keep;
+  };
+  void DrawBand(int y0, int y1) const;
+
+  Surface& m_target;
+  ThreadPool* m_pool;
+  std::vector<Command> m_commands;
+  std::vector<Vertex> m_vertices;
+  std::vector<std::uint32_t> m_indices;
+  std::int64_t m_area = 0;  // rough pixel count, to decide whether to split
+  bool m_registered = false;
+};
+
+// Draws every draw list of this thread that holds calls, oldest first.
+void FlushPendingDraws();
 
 // Resamples `src` over `dstRect` of `dst` (no blending), reading the source
 // rectangle [u0, u1] × [v0, v1] in texture coordinates, with the sampler's filter.

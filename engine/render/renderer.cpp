@@ -49,6 +49,24 @@ RenderContext::RenderContext(raster::Surface& surface, const raster::IntRect& cl
                              const Camera* camera)
     : m_surface(surface), m_clip(clip), m_worldToPixel(worldToPixel), m_camera(camera) {}
 
+RenderContext::~RenderContext() = default;
+
+void RenderContext::Defer(ThreadPool* pool) {
+  if (!m_deferred) m_deferred = std::make_unique<raster::DrawList>(m_surface, pool);
+}
+
+void RenderContext::Flush() {
+  if (m_deferred) m_deferred->Flush();
+}
+
+void RenderContext::Submit(std::span<const std::uint32_t> indices, const raster::DrawParams& params,
+                           const std::shared_ptr<Texture>& texture) {
+  if (m_deferred)
+    m_deferred->Add(m_transformed, indices, params, params.texture ? texture : nullptr);
+  else
+    raster::DrawTriangles(m_surface, m_transformed, indices, params);
+}
+
 void RenderContext::DrawMesh(const Mesh& mesh, const Matrix4x4& localToWorld, const ResolvedShading& shading,
                              const Color& tint) {
   if (mesh.vertices().empty() || mesh.triangles().size() < 3) return;
@@ -89,9 +107,8 @@ void RenderContext::DrawMesh(const Mesh& mesh, const Matrix4x4& localToWorld, co
     }
   }
   const auto& tris = mesh.triangles();
-  raster::DrawTriangles(m_surface, m_transformed,
-                        std::span<const std::uint32_t>(reinterpret_cast<const std::uint32_t*>(tris.data()), tris.size()),
-                        params);
+  Submit(std::span<const std::uint32_t>(reinterpret_cast<const std::uint32_t*>(tris.data()), tris.size()), params,
+         shading.texture);
 }
 
 void RenderContext::DrawPixels(std::span<const raster::Vertex> vertices, std::span<const std::uint32_t> indices,
@@ -107,7 +124,7 @@ void RenderContext::DrawPixels(std::span<const raster::Vertex> vertices, std::sp
     sampler.alphaOnly = shading.shader == ShaderKind::Text;
     params.texture = &sampler;
   }
-  raster::DrawTriangles(m_surface, m_transformed, indices, params);
+  Submit(indices, params, shading.texture);
 }
 
 // ---------------------------------------------------------------- Renderer

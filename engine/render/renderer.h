@@ -23,6 +23,7 @@ namespace engine {
 
 class Camera;
 class Texture;
+class ThreadPool;
 
 // Where and how a renderer draws during one camera's pass.
 class RenderContext {
@@ -30,7 +31,21 @@ class RenderContext {
   RenderContext(raster::Surface& surface, const raster::IntRect& clip, const Matrix4x4& worldToPixel,
                 const Camera* camera);
 
-  raster::Surface& surface() { return m_surface; }
+  ~RenderContext();
+  RenderContext(const RenderContext&) = delete;
+  RenderContext& operator=(const RenderContext&) = delete;
+
+  // Records the draws from now on and rasterises them together, in bands on
+  // `pool`, at Flush(), at FlushPendingDraws() or when the context ends.
+  void Defer(ThreadPool* pool);
+  void Flush();
+
+  // The target, with everything recorded so far drawn into it.
+  raster::Surface& surface() {
+    Flush();
+    return m_surface;
+  }
+  raster::IntRect bounds() const { return m_surface.Bounds(); }
   const raster::IntRect& clip() const { return m_clip; }
   void SetClip(const raster::IntRect& clip) { m_clip = clip; }
   // World position to pixels (x, y) and view depth (z).
@@ -56,6 +71,10 @@ class RenderContext {
   const Camera* m_camera;
   std::vector<raster::Vertex> m_scratch;
   std::vector<raster::Vertex> m_transformed;
+  std::unique_ptr<raster::DrawList> m_deferred;
+
+  void Submit(std::span<const std::uint32_t> indices, const raster::DrawParams& params,
+              const std::shared_ptr<Texture>& texture);
 };
 
 // Settings the original renderers carry that change nothing here (no

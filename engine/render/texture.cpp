@@ -163,6 +163,7 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, bool /*mipChai
 }
 
 void Texture2D::Allocate(int width, int height, TextureFormat format) {
+  raster::FlushPendingDraws();  // recorded draws may read these pixels
   if (width < 1 || height < 1 || width > kMaxTextureSize || height > kMaxTextureSize) {
     Log::Error("Texture2D: size " + std::to_string(width) + " x " + std::to_string(height) +
                " is out of range; clamped to 1.." + std::to_string(kMaxTextureSize));
@@ -366,6 +367,7 @@ void Texture2D::SetPixels32(int x, int y, int blockWidth, int blockHeight, std::
 }
 
 bool Texture2D::LoadRawTextureData(std::span<const std::uint8_t> data) {
+  raster::FlushPendingDraws();  // recorded draws may read these pixels
   if (!CheckReadable("LoadRawTextureData")) return false;
   const std::size_t expected = RawDataSize(m_format, m_width, m_height);
   if (data.size() != expected) {
@@ -379,6 +381,7 @@ bool Texture2D::LoadRawTextureData(std::span<const std::uint8_t> data) {
 }
 
 void Texture2D::Apply(bool /*updateMipmaps*/, bool makeNoLongerReadable) {
+  raster::FlushPendingDraws();  // recorded draws may read these pixels
   if (!CheckReadable("Apply")) return;
   std::vector<Color32> px;
   DecodeAll(px);
@@ -410,6 +413,7 @@ bool Texture2D::Reinitialize(int width, int height, TextureFormat format, bool /
 }
 
 void Texture2D::ReadPixels(const Rect& source, int destX, int destY, bool /*recalculateMipMaps*/) {
+  raster::FlushPendingDraws();  // recorded draws may read these pixels
   if (!CheckWritable("ReadPixels")) return;
   const auto activeTarget = RenderTexture::active();
   const raster::Surface* src = activeTarget ? &activeTarget->surface() : detail::ScreenSurface();
@@ -438,6 +442,7 @@ void Texture2D::ReadPixels(const Rect& source, int destX, int destY, bool /*reca
 }
 
 bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes, bool markNonReadable) {
+  raster::FlushPendingDraws();  // recorded draws may read these pixels
   if (m_destroyed) {
     Log::Error("LoadImage: the texture has been destroyed");
     return false;
@@ -488,6 +493,7 @@ std::vector<std::uint8_t> Texture2D::EncodeToJPG(int quality) const {
 }
 
 void Texture2D::Destroy() {
+  raster::FlushPendingDraws();  // recorded draws may read these pixels
   Texture::Destroy();
   std::vector<std::uint8_t>().swap(m_data);
   std::vector<std::uint32_t>().swap(m_gpu);
@@ -589,6 +595,7 @@ std::shared_ptr<RenderTexture> RenderTexture::active() {
 void RenderTexture::SetActive(std::shared_ptr<RenderTexture> texture) { State().active = std::move(texture); }
 
 void RenderTexture::Destroy() {
+  raster::FlushPendingDraws();  // recorded draws may read these pixels
   Texture::Destroy();
   m_surface.Resize(0, 0);
 }

@@ -240,7 +240,7 @@ void DrawCanvas(Canvas& canvas, RenderContext& context, const Matrix4x4& worldTo
   if (!go || !go->activeInHierarchy()) return;
   Walker w;
   w.context = &context;
-  w.baseClip = context.clip().Intersect(context.surface().Bounds());
+  w.baseClip = context.clip().Intersect(context.bounds());
   w.canvas = &canvas;
   const float alpha = CanvasGroup::EffectiveAlpha(go->parent());
   w.Node(go, RootAffine(canvas, worldToPixel), alpha, true, false, {}, true);

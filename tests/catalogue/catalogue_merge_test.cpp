@@ -127,8 +127,9 @@ TEST_F(MergeTest, MergeRules) {
     for (const auto& d : deletions)
       deleted.push_back(d.key + ":" + (d.withPreview ? "1" : "0") + ":" + (d.withScreenshots ? "1" : "0"));
     EXPECT_EQ(deleted, c.expectDeleted) << c.name;
-    if (c.env.openImageKey)
+    if (c.env.openImageKey) {
       EXPECT_TRUE(log.Contains(engine::LogType::Warning, "Server tried replace your picture that you play!"));
+    }
   }
   EXPECT_FALSE(List({})->Merge(nullptr, true, {}));
 }
@@ -208,7 +209,7 @@ TEST(ReplyReaderTest, ReadsAsTheJsonLibraryDoes) {
     const auto fast = ImagesInfo::CreateFromReplyText(text);
     const auto slow = ImagesInfo::CreateFromReply(Json::parse(text));
     ASSERT_EQ(static_cast<bool>(fast), static_cast<bool>(slow)) << text;
-    if (fast) EXPECT_EQ(fast->ToReplyJson(), slow->ToReplyJson()) << text;
+    if (fast) { EXPECT_EQ(fast->ToReplyJson(), slow->ToReplyJson()) << text; }
   }
   for (const char* bad : {"", "{", R"({"a": 01})", R"({"a": "\ud800"})", R"({"a": tru})", "{} x", "[1,]",
                           "{\"a\": \"\x01\"}"}) {

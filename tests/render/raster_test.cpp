@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/render/raster.h"
+#include "engine/thread_pool.h"
 
 namespace {
 
@@ -145,3 +146,78 @@ TEST(RasterTexturedQuad, NeighbouringQuadsShareTheirEdgeWithoutOverlapOrGap) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame's worth of draws: opaque and translucent fills, gradients, textured
+// and glyph-like quads, clips, replaced pixels, and triangles partly off the
+// surface, overlapping so that the order shows.
+struct Recorded {
+  std::vector<std::vector<Vertex>> vertices;
+  std::vector<std::vector<std::uint32_t>> indices;
+  std::vector<DrawParams> params;
+};
+
+Recorded AFrameOfDraws(int w, int h, const Sampler* texture, const Sampler* glyphs) {
+  Recorded r;
+  std::uint32_t seed = 12345;
+  auto next = [&seed](float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  for (int i = 0; i < 80; ++i) {
+    const float x0 = next(-60, static_cast<float>(w)), y0 = next(-60, static_cast<float>(h));
+    const float x1 = x0 + next(4, 300), y1 = y0 + next(4, 260);
+    const Color c{next(0, 1), next(0, 1), next(0, 1), i % 3 == 0 ? 1.0f : next(0.1f, 0.9f)};
+    DrawParams p;
+    p.clip = i % 5 == 0 ? engine::raster::IntRect{static_cast<int>(x0) + 7, static_cast<int>(y0) + 9, w - 20, h - 30}
+                        : engine::raster::IntRect{0, 0, w, h};
+    p.blend = i % 17 == 0 ? Blend::Replace : Blend::Alpha;
+    if (i % 4 == 1) p.texture = texture;
+    if (i % 4 == 2) p.texture = glyphs;
+    std::vector<Vertex> v = {{x0, y0, 0, 0, c}, {x1, y0, 1, 0, c}, {x1, y1, 1, 1, c}, {x0, y1, 0, 1, c}};
+    if (i % 7 == 3) v[2].color = Color{1, 1, 1, 0.5f};  // a gradient
+    if (i % 11 == 5) v[1].x += 90;                       // not axis-aligned
+    r.vertices.push_back(std::move(v));
+    r.indices.push_back(i % 9 == 4 ? std::vector<std::uint32_t>{} : std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3});
+    r.params.push_back(p);
+  }
+  return r;
+}
+
+}  // namespace
+
+TEST(RasterDrawList, DrawsInBandsExactlyWhatDrawingEachCallInOrderDraws) {
+  const int w = 640, h = 480;  // large enough to be split
+  const auto texels = Pattern(16, 12);
+  Sampler texture{texels.data(), 16, 12};
+  Sampler glyphs{texels.data(), 16, 12};
+  glyphs.bilinear = false;
+  glyphs.alphaOnly = true;
+  const Recorded frame = AFrameOfDraws(w, h, &texture, &glyphs);
+
+  Surface expected(w, h);
+  expected.Fill(engine::Color32(20, 40, 60, 255));
+  for (std::size_t i = 0; i < frame.params.size(); ++i)
+    engine::raster::DrawTriangles(expected, frame.vertices[i], frame.indices[i], frame.params[i]);
+
+  engine::ThreadPool pool(4);
+  for (engine::ThreadPool* p : {&pool, static_cast<engine::ThreadPool*>(nullptr)}) {
+    SCOPED_TRACE(p ? "on the pool" : "on one thread");
+    Surface actual(w, h);
+    actual.Fill(engine::Color32(20, 40, 60, 255));
+    {
+      engine::raster::DrawList list(actual, p);
+      for (std::size_t i = 0; i < frame.params.size(); ++i) list.Add(frame.vertices[i], frame.indices[i], frame.params[i]);
+      EXPECT_FALSE(list.empty());
+      // Nothing is drawn until the list is flushed.
+      for (std::size_t i = 0; i < actual.size(); ++i)
+        ASSERT_EQ(actual.data()[i], engine::Color32(20, 40, 60, 255).Packed());
+      engine::raster::FlushPendingDraws();
+      EXPECT_TRUE(list.empty());
+    }
+    int differing = 0;
+    for (std::size_t i = 0; i < actual.size(); ++i) differing += actual.data()[i] != expected.data()[i];
+    EXPECT_EQ(differing, 0);
+  }
+}

@@ -300,6 +300,45 @@ TEST_F(CameraScene, TexturedQuadShowsTextureRowZeroAtTheBottom) {
   EXPECT_EQ(ScreenAt(60, 60), kWhite);
 }
 
+namespace {
+// Repaints a texture from inside the camera's pass, as a font adding glyphs does.
+class Repainter : public engine::Renderer {
+ public:
+  std::shared_ptr<engine::Texture2D> texture;
+  void Render(engine::RenderContext&) override {
+    texture->SetPixel(0, 0, Color::blue());
+    texture->Apply();
+  }
+};
+}  // namespace
+
+TEST_F(CameraScene, ATextureChangedDuringThePassShowsTheOldPixelsToEarlierDraws) {
+  PixelCamera(64, 64);
+  auto tex = engine::Texture2D::Create(1, 1, engine::TextureFormat::RGBA32);
+  tex->SetPixel(0, 0, Color::red());
+  tex->Apply();
+  auto mat = engine::Material::Create(engine::ShaderKind::Textured);
+  mat->SetMainTexture(tex);
+  auto quad = [&](float x0, float x1, float z) {
+    auto obj = engine::GameObject::Create("image");
+    obj->transform()->SetPosition({0, 0, z});
+    auto mesh = engine::Mesh::Create();
+    mesh->SetVertices({{x0, 0, 0}, {x1, 0, 0}, {x1, 64, 0}, {x0, 64, 0}});
+    mesh->SetUV({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    mesh->SetTriangles({0, 1, 2, 0, 2, 3});
+    obj->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
+    obj->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(mat);
+  };
+  quad(0, 32, 3);  // drawn first
+  auto painter = engine::GameObject::Create("painter");
+  painter->transform()->SetPosition({0, 0, 2});
+  painter->AddComponent<Repainter>()->texture = tex;
+  quad(32, 64, 1);  // drawn after the repaint
+  graphics.RenderFrame(false);
+  EXPECT_EQ(ScreenAt(10, 30), kRed);
+  EXPECT_EQ(ScreenAt(50, 30), kBlue);
+}
+
 TEST_F(CameraScene, SpriteRendererDrawsItsRectAroundThePivot) {
   PixelCamera(64, 64);
   auto tex = engine::Texture2D::Create(2, 2, engine::TextureFormat::RGBA32);

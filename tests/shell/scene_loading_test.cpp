@@ -85,7 +85,7 @@ TEST_F(SceneLoadingTest, AnimatedLoadLocksFadesClearsAndLiftsWhenTheSceneIsReady
 
   // Input locked in every frame of the sequence.
   for (const auto& r : m_log)
-    if (r.loading) EXPECT_FALSE(r.inputOn) << "at " << r.time;
+    if (r.loading) { EXPECT_FALSE(r.inputOn) << "at " << r.time; }
 
   // Fade-in: from transparent to opaque over 0.25 s.
   const int opaque = First([](const FrameRecord& r) { return r.alpha >= 1.0f; });
@@ -113,7 +113,7 @@ TEST_F(SceneLoadingTest, AnimatedLoadLocksFadesClearsAndLiftsWhenTheSceneIsReady
   ASSERT_GE(fading, 0);
   ASSERT_GE(unlocked, 0);
   for (const auto& r : m_log)
-    if (r.time <= ready) EXPECT_TRUE(r.alpha >= 1.0f || r.time - start < 0.3) << "at " << r.time;
+    if (r.time <= ready) { EXPECT_TRUE(r.alpha >= 1.0f || r.time - start < 0.3) << "at " << r.time; }
   EXPECT_NEAR(m_log[static_cast<std::size_t>(unlocked)].time - m_log[static_cast<std::size_t>(fading)].time, 0.25,
               0.05);
   EXPECT_FALSE(m_log[static_cast<std::size_t>(unlocked)].overlayActive);
@@ -180,7 +180,7 @@ TEST_F(SceneLoadingTest, LoadWithoutAnimationNeitherFadesNorClearsThePools) {
   EXPECT_EQ(core::TexturesPoolsController::PoolCount(), 1u);
   for (const auto& r : m_log) {
     EXPECT_FLOAT_EQ(r.alpha, 0.0f);
-    if (r.loading) EXPECT_FALSE(r.inputOn);
+    if (r.loading) { EXPECT_FALSE(r.inputOn); }
   }
 }
 

@@ -48,8 +48,9 @@ class SceneScreensTest : public ShellSceneTest {
     return s.At(s.width() / 2, s.height() / 2);
   }
   void Shot(const char* name) {
-    if (const char* dir = std::getenv("ZELVO_SHELL_SHOTS"))
+    if (const char* dir = std::getenv("ZELVO_SHELL_SHOTS")) {
       EXPECT_TRUE(m_graphics->WriteScreenPNG(std::filesystem::path(dir) / name));
+    }
   }
   std::unique_ptr<engine::Graphics> m_graphics;
 };

@@ -89,9 +89,10 @@ TEST_F(SplashTest, LogoStaysFullyVisibleForShowTimeAfterInitializingIsRequested)
   EXPECT_NEAR(out - fadingOut, 0.4, 2 * frame);     // hideTime
   EXPECT_NEAR(gone - out, 0.1, 2 * frame);          // hideBgTime
   for (const auto& f : log) {
-    if (f.time >= fadedIn && f.time < fadingOut) EXPECT_FLOAT_EQ(f.factor, 1.0f) << "at " << f.time;
-    if (f.alive) EXPECT_NEAR(f.titleAlpha, 0.8f * f.factor, 1e-5f);  // its start alpha times the factor
-    if (f.time < out) EXPECT_FLOAT_EQ(f.bgAlpha, 1.0f);
+    if (f.time >= fadedIn && f.time < fadingOut) { EXPECT_FLOAT_EQ(f.factor, 1.0f) << "at " << f.time; }
+    // its start alpha times the factor
+    if (f.alive) { EXPECT_NEAR(f.titleAlpha, 0.8f * f.factor, 1e-5f); }
+    if (f.time < out) { EXPECT_FLOAT_EQ(f.bgAlpha, 1.0f); }
   }
   EXPECT_LT(log[log.size() - 2].bgAlpha, 1.0f);
   // The launch canvas outlived the load it started, then went.

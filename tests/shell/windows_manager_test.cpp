@@ -379,7 +379,7 @@ TEST_F(WindowsTest, BackKey) {
     m_frames->RunFrames(3);
     const bool escaped = std::find(Calls().begin(), Calls().end(), "A.Escape") != Calls().end();
     EXPECT_EQ(escaped, c.topEscaped);
-    if (c.topEscaped) EXPECT_TRUE(Stack().empty());  // the base closes
+    if (c.topEscaped) { EXPECT_TRUE(Stack().empty()); }  // the base closes
     EXPECT_EQ(escapes > 0, c.onEscape);
     EXPECT_EQ(m_platform.exitQuestions > 0, c.exitQuestion);
     wm().OnEscape.Remove(id);
