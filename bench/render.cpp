@@ -133,7 +133,7 @@ Scene& PictureScene() {
   return scene;
 }
 
-// The renderer draws a frame on the calling thread: this is the one-thread figure.
+// One frame through the camera pass: recorded, then rasterised in bands on the app's pool.
 void BM_PictureFrame1080x1920(benchmark::State& state) {
   Scene& s = PictureScene();
   for (auto _ : state) {

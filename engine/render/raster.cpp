@@ -530,39 +530,85 @@ void DrawTriangles(Surface& surface, std::span<const Vertex> vertices, std::span
   DrawClipped(surface, vertices, indices, clip, params.texture, params.blend);
 }
 
-DrawList::DrawList(Surface& target, ThreadPool* pool) : m_target(target), m_pool(pool) {}
+thread_local DrawList::Storage DrawList::s_spare;
 
-DrawList::~DrawList() { Flush(); }
+DrawList::DrawList(Surface& target, ThreadPool* pool) : m_target(target), m_pool(pool) { std::swap(m_store, s_spare); }
+
+DrawList::~DrawList() {
+  Flush();
+  if (m_store.vertices.capacity() >= s_spare.vertices.capacity()) std::swap(m_store, s_spare);
+}
 
 void DrawList::Add(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices, const DrawParams& params,
                    std::shared_ptr<const void> keep) {
   IntRect clip = params.clip.Intersect(m_target.Bounds());
-  if (clip.Empty() || vertices.size() < 3) return;
-  // Rows and columns the vertices can reach narrow the clip (a band skips
-  // the calls that miss it without looking at their triangles).
-  float minX = vertices[0].x, maxX = minX, minY = vertices[0].y, maxY = minY;
-  for (const Vertex& v : vertices) {
-    minX = std::min(minX, v.x);
-    maxX = std::max(maxX, v.x);
-    minY = std::min(minY, v.y);
-    maxY = std::max(maxY, v.y);
+  if (clip.Empty()) return;
+  const std::size_t n = vertices.size();
+  const std::size_t triangles = indices.empty() ? n / 3 : indices.size() / 3;
+  if (triangles == 0) return;
+
+  // The rows and columns each run of triangles reaches, leaving out the
+  // triangles that draw nothing (an index out of range, a coordinate that is
+  // not finite).
+  constexpr std::size_t kChunk = 32;
+  const auto firstChunk = static_cast<std::uint32_t>(m_store.chunks.size());
+  float allX0 = 0, allY0 = 0, allX1 = 0, allY1 = 0;
+  bool any = false;
+  for (std::size_t t0 = 0; t0 < triangles; t0 += kChunk) {
+    const std::size_t t1 = std::min(triangles, t0 + kChunk);
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool seen = false;
+    for (std::size_t t = t0; t < t1; ++t) {
+      std::size_t i[3] = {3 * t, 3 * t + 1, 3 * t + 2};
+      if (!indices.empty()) {
+        i[0] = indices[i[0]], i[1] = indices[i[1]], i[2] = indices[i[2]];
+        if (i[0] >= n || i[1] >= n || i[2] >= n) continue;
+      }
+      const Vertex &p = vertices[i[0]], &q = vertices[i[1]], &r = vertices[i[2]];
+      if (!(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(q.x) && std::isfinite(q.y) &&
+            std::isfinite(r.x) && std::isfinite(r.y)))
+        continue;
+      const float tx0 = std::min({p.x, q.x, r.x}), tx1 = std::max({p.x, q.x, r.x});
+      const float ty0 = std::min({p.y, q.y, r.y}), ty1 = std::max({p.y, q.y, r.y});
+      if (!seen) {
+        x0 = tx0, x1 = tx1, y0 = ty0, y1 = ty1;
+        seen = true;
+      } else {
+        x0 = std::min(x0, tx0), x1 = std::max(x1, tx1), y0 = std::min(y0, ty0), y1 = std::max(y1, ty1);
+      }
+    }
+    if (!seen) continue;
+    const int cy0 = std::max(clip.y0, FloorToInt(y0) - 1), cy1 = std::min(clip.y1, CeilToInt(y1) + 1);
+    if (cy0 >= cy1) continue;
+    m_store.chunks.push_back(
+        {static_cast<std::uint32_t>(t0), static_cast<std::uint32_t>(t1 - t0), cy0, cy1});
+    if (!any) {
+      allX0 = x0, allX1 = x1, allY0 = y0, allY1 = y1;
+      any = true;
+    } else {
+      allX0 = std::min(allX0, x0), allX1 = std::max(allX1, x1), allY0 = std::min(allY0, y0), allY1 = std::max(allY1, y1);
+    }
   }
-  if (std::isfinite(minX) && std::isfinite(maxX) && std::isfinite(minY) && std::isfinite(maxY)) {
-    clip = clip.Intersect({FloorToInt(minX) - 1, FloorToInt(minY) - 1, CeilToInt(maxX) + 1, CeilToInt(maxY) + 1});
-    if (clip.Empty()) return;
+  if (any)
+    clip = clip.Intersect({FloorToInt(allX0) - 1, FloorToInt(allY0) - 1, CeilToInt(allX1) + 1, CeilToInt(allY1) + 1});
+  if (!any || clip.Empty()) {
+    m_store.chunks.resize(firstChunk);
+    return;
   }
   Command c{clip,
-            static_cast<std::uint32_t>(m_vertices.size()),
-            static_cast<std::uint32_t>(vertices.size()),
-            static_cast<std::uint32_t>(m_indices.size()),
+            static_cast<std::uint32_t>(m_store.vertices.size()),
+            static_cast<std::uint32_t>(n),
+            static_cast<std::uint32_t>(m_store.indices.size()),
             static_cast<std::uint32_t>(indices.size()),
+            firstChunk,
+            static_cast<std::uint32_t>(m_store.chunks.size()) - firstChunk,
             params.texture != nullptr,
             params.texture ? *params.texture : Sampler{},
             params.blend,
             std::move(keep)};
-  m_vertices.insert(m_vertices.end(), vertices.begin(), vertices.end());
-  m_indices.insert(m_indices.end(), indices.begin(), indices.end());
-  m_commands.push_back(std::move(c));
+  m_store.vertices.insert(m_store.vertices.end(), vertices.begin(), vertices.end());
+  m_store.indices.insert(m_store.indices.end(), indices.begin(), indices.end());
+  m_store.commands.push_back(std::move(c));
   m_area += static_cast<std::int64_t>(clip.x1 - clip.x0) * (clip.y1 - clip.y0);
   if (!m_registered) {
     t_pending.push_back(this);
@@ -571,12 +617,24 @@ void DrawList::Add(std::span<const Vertex> vertices, std::span<const std::uint32
 }
 
 void DrawList::DrawBand(int y0, int y1) const {
-  for (const Command& c : m_commands) {
+  const std::span<const Vertex> allVertices(m_store.vertices);
+  const std::span<const std::uint32_t> allIndices(m_store.indices);
+  for (const Command& c : m_store.commands) {
     const IntRect clip{c.clip.x0, std::max(c.clip.y0, y0), c.clip.x1, std::min(c.clip.y1, y1)};
     if (clip.Empty()) continue;
-    DrawClipped(m_target, std::span<const Vertex>(m_vertices).subspan(c.firstVertex, c.vertexCount),
-                std::span<const std::uint32_t>(m_indices).subspan(c.firstIndex, c.indexCount), clip,
-                c.hasTexture ? &c.sampler : nullptr, c.blend);
+    const auto vertices = allVertices.subspan(c.firstVertex, c.vertexCount);
+    const auto indices = allIndices.subspan(c.firstIndex, c.indexCount);
+    const Sampler* texture = c.hasTexture ? &c.sampler : nullptr;
+    for (std::uint32_t k = c.firstChunk; k < c.firstChunk + c.chunkCount; ++k) {
+      const Chunk& chunk = m_store.chunks[k];
+      if (chunk.y1 <= clip.y0 || chunk.y0 >= clip.y1) continue;
+      if (indices.empty())
+        DrawClipped(m_target, vertices.subspan(3 * chunk.firstTriangle, 3 * chunk.triangleCount), {}, clip, texture,
+                    c.blend);
+      else
+        DrawClipped(m_target, vertices, indices.subspan(3 * chunk.firstTriangle, 3 * chunk.triangleCount), clip,
+                    texture, c.blend);
+    }
   }
 }
 
@@ -605,7 +663,7 @@ void DrawList::Flush() {
     std::erase(t_pending, this);
     m_registered = false;
   }
-  if (m_commands.empty()) return;
+  if (m_store.commands.empty()) return;
   const int height = m_target.height();
   const int bands = (height + kBandRows - 1) / kBandRows;
   const unsigned helpers = m_pool && !m_pool->IsWorkerThread() && m_area >= kSplitArea && bands > 1
@@ -621,9 +679,10 @@ void DrawList::Flush() {
     run->Work();
     for (int d; (d = run->done.load(std::memory_order_acquire)) < bands;) run->done.wait(d);
   }
-  m_commands.clear();
-  m_vertices.clear();
-  m_indices.clear();
+  m_store.commands.clear();
+  m_store.vertices.clear();
+  m_store.indices.clear();
+  m_store.chunks.clear();
   m_area = 0;
 }
 

@@ -114,7 +114,7 @@ class DrawList {
   // indices and sampler are copied, `keep` holds what the sampler reads.
   void Add(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices, const DrawParams& params,
            std::shared_ptr<const void> keep = nullptr);
-  bool empty() const { return m_commands.empty(); }
+  bool empty() const { return m_store.commands.empty(); }
   // Draws the recorded calls and empties the list.
   void Flush();
 
@@ -122,18 +122,30 @@ class DrawList {
   struct Command {
     IntRect clip;  // the call's clip, inside the target
     std::uint32_t firstVertex, vertexCount, firstIndex, indexCount;
+    std::uint32_t firstChunk, chunkCount;
     bool hasTexture;
     Sampler sampler;
     Blend blend;
     std::shared_ptr<const void> keep;
   };
+  // A run of a call's triangles and the rows they reach: a band skips the
+  // runs that miss it without looking at their triangles.
+  struct Chunk {
+    std::uint32_t firstTriangle, triangleCount;
+    int y0, y1;
+  };
+  struct Storage {
+    std::vector<Command> commands;
+    std::vector<Vertex> vertices;
+    std::vector<std::uint32_t> indices;
+    std::vector<Chunk> chunks;
+  };
   void DrawBand(int y0, int y1) const;
 
   Surface& m_target;
   ThreadPool* m_pool;
-  std::vector<Command> m_commands;
-  std::vector<Vertex> m_vertices;
-  std::vector<std::uint32_t> m_indices;
+  Storage m_store;
+  static thread_local Storage s_spare;  // of an ended list: room for the next
   std::int64_t m_area = 0;  // rough pixel count, to decide whether to split
   bool m_registered = false;
 };

@@ -182,6 +182,22 @@ Recorded AFrameOfDraws(int w, int h, const Sampler* texture, const Sampler* glyp
     r.indices.push_back(i % 9 == 4 ? std::vector<std::uint32_t>{} : std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3});
     r.params.push_back(p);
   }
+  // A large mesh in many runs of triangles, top to bottom, with a bad index
+  // and a vertex that is not a number among them.
+  std::vector<Vertex> strip;
+  std::vector<std::uint32_t> idx;
+  for (int row = 0; row <= 150; ++row) {
+    const float y = static_cast<float>(row) * static_cast<float>(h) / 150.0f;
+    const Color c{next(0, 1), next(0, 1), next(0, 1), 0.6f};
+    strip.push_back({next(0, 80), y, 0, 0, c});
+    strip.push_back({next(static_cast<float>(w) - 80, static_cast<float>(w)), y, 1, 1, c});
+  }
+  for (std::uint32_t k = 0; k + 3 < strip.size(); k += 2) idx.insert(idx.end(), {k, k + 1, k + 2, k + 1, k + 3, k + 2});
+  strip[57].y = std::nanf("");
+  idx[100] = 100000;
+  r.vertices.push_back(strip);
+  r.indices.push_back(idx);
+  r.params.push_back({{0, 0, w, h}, texture, Blend::Alpha});
   return r;
 }
 
