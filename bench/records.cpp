@@ -4,71 +4,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/date_time.h"
-#include "core/ordered_map.h"
+#include "core/image_map.h"
 #include "core/serialization/record.h"
+#include "tests/core/serialization_records.h"
 
 namespace {
 
-struct WorkData {
-  static constexpr auto RecordName = "WorkData";
-  core::DateTime Time;
-  bool m_isReopened = false;
-  std::string ImageID;
-  core::OrderedMap<std::int32_t, std::vector<float>> History;
-  std::string ProgressPath;
-  bool Completed = false;
-  std::int32_t MaxSymbolCount = 0;
-  bool m_isSaving = false, m_loadingPreviewAsync = false, m_isAssetLoading = false,
-       m_cancelLoadingPreview = false, m_isLoadingAsset = false;
-  float m_loadingAssetProgress = 0;
-  std::int32_t m_totalCount = 0, m_timeToWork = 0;
-  template <class V>
-  void Members(V& v) {
-    v("Time", Time);
-    v("m_isReopened", m_isReopened);
-    v("ImageID", ImageID);
-    v("History", History);
-    v("ProgressPath", ProgressPath);
-    v("Completed", Completed);
-    v("MaxSymbolCount", MaxSymbolCount);
-    v("m_isSaving", m_isSaving);
-    v("m_loadingPreviewAsync", m_loadingPreviewAsync);
-    v("m_isAssetLoading", m_isAssetLoading);
-    v("m_cancelLoadingPreview", m_cancelLoadingPreview);
-    v("m_isLoadingAsset", m_isLoadingAsset);
-    v("m_loadingAssetProgress", m_loadingAssetProgress);
-    v("m_totalCount", m_totalCount);
-    v("m_timeToWork", m_timeToWork);
-  }
-};
-
-enum class CellTextureFormat : std::int32_t { RGB24 = 3 };
-constexpr const char* RecordEnumName(CellTextureFormat) { return "CellTextureFormat"; }
-
-struct ImageMap {
-  static constexpr auto RecordName = "ImageMap";
-  std::vector<std::vector<std::vector<std::uint8_t>>> m_byteMap;
-  std::uint8_t m_mapWidth = 0, m_mapHeight = 0;
-  std::int32_t m_cellSize = 0, m_totalSize = 0;
-  CellTextureFormat m_compressionFormat{};
-  bool m_initializingTextureInner = false;
-  template <class V>
-  void Members(V& v) {
-    v("m_byteMap", m_byteMap);
-    v("m_mapWidth", m_mapWidth);
-    v("m_mapHeight", m_mapHeight);
-    v("m_cellSize", m_cellSize);
-    v("m_totalSize", m_totalSize);
-    v("m_compressionFormat", m_compressionFormat);
-    v("m_initializingTextureInner", m_initializingTextureInner);
-  }
-};
+using records_test::WorkData;
 
 // A work of 10,000 filled pieces, in the order of filling.
 const WorkData& LongWork() {
@@ -91,9 +40,9 @@ const WorkData& LongWork() {
 }
 
 // A screenshot of 768 pixels in 3 x 3 JPEG cells of 40 KB.
-const ImageMap& Preview() {
-  static const ImageMap map = [] {
-    ImageMap m;
+const core::ImageMap& Preview() {
+  static const core::ImageMap map = [] {
+    core::ImageMap m;
     std::mt19937 random(11);
     m.m_byteMap.resize(3);
     for (auto& row : m.m_byteMap) {
@@ -106,7 +55,7 @@ const ImageMap& Preview() {
     m.m_mapWidth = m.m_mapHeight = 3;
     m.m_cellSize = 256;
     m.m_totalSize = 768;
-    m.m_compressionFormat = CellTextureFormat::RGB24;
+    m.m_compressionFormat = core::CellTextureFormat::RGB24;
     return m;
   }();
   return map;

@@ -50,8 +50,9 @@ Scene& GridScene() {
   return scene;
 }
 
-void BM_DragFrame(benchmark::State& state) {
-  Scene& s = GridScene();
+// Frames with a finger dragging up and down by 12 pixels a frame, so the
+// drag never runs out; then the finger lifts and the scrolling settles.
+void DragFrames(benchmark::State& state, Scene& s) {
   engine::testing::FrameDriver frames(*s.app);
   using engine::testing::InputInjector;
   float y = 900;
@@ -59,13 +60,17 @@ void BM_DragFrame(benchmark::State& state) {
   frames.RunFrames(1);
   int step = 0;
   for (auto _ : state) {
-    // Up and down by 12 pixels a frame, so the drag never runs out.
     y += (step++ / 40) % 2 == 0 ? 12.0f : -12.0f;
     InputInjector::TouchMove(0, {540, y});
     s.app->Frame();
   }
   InputInjector::TouchUp(0, {540, y});
   frames.RunFrames(120);
+}
+
+void BM_DragFrame(benchmark::State& state) {
+  Scene& s = GridScene();
+  DragFrames(state, s);
   const auto stats = engine::ui::detail::LastDrawStats();
   state.counters["drawn"] = stats.drawn;
   state.counters["culled"] = stats.culled;
@@ -76,21 +81,9 @@ BENCHMARK(BM_DragFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAg
 void BM_DragFrameWithoutDrawing(benchmark::State& state) {
   Scene& s = GridScene();
   s.graphics.reset();
-  engine::testing::FrameDriver frames(*s.app);
-  using engine::testing::InputInjector;
-  float y = 900;
-  InputInjector::TouchDown(0, {540, y});
-  frames.RunFrames(1);
-  int step = 0;
-  for (auto _ : state) {
-    y += (step++ / 40) % 2 == 0 ? 12.0f : -12.0f;
-    InputInjector::TouchMove(0, {540, y});
-    s.app->Frame();
-  }
-  InputInjector::TouchUp(0, {540, y});
-  frames.RunFrames(120);
+  DragFrames(state, s);
   s.graphics = std::make_unique<engine::Graphics>(*s.app, engine::GraphicsOptions{1080, 1920});
-  frames.RunFrames(1);  // the canvases find the new screen
+  engine::testing::FrameDriver(*s.app).RunFrames(1);  // the canvases find the new screen
 }
 BENCHMARK(BM_DragFrameWithoutDrawing)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

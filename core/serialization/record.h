@@ -743,6 +743,18 @@ struct Codec<std::vector<X>> {
   }
 };
 
+// A generic class of the system library, "Name`N[[arg],...]", declared as a
+// class member.
+template <class... Args>
+TypeInfo SystemGenericClass(const std::string& name) {
+  std::string full = name + "`" + std::to_string(sizeof...(Args)) + "[";
+  const std::string args[] = {("[" + Codec<Args>::Info().Qualified() + "]")...};
+  for (std::size_t i = 0; i < sizeof...(Args); ++i) full += (i ? "," : "") + args[i];
+  TypeInfo t{full + "]", false, {}};
+  t.member = {BinaryType::SystemClass, PrimitiveType::None, t.fullName, 0};
+  return t;
+}
+
 // ---- List<T> ----
 
 template <class X>
@@ -751,11 +763,7 @@ struct Codec<List<X>> {
   static constexpr Kind kind = Kind::Reference;
   static constexpr bool isArray = false, isString = false, isObject = false, defaultIsNull = true;
   static const TypeInfo& Info() {
-    static const TypeInfo info = [] {
-      TypeInfo t{"System.Collections.Generic.List`1[[" + Codec<X>::Info().Qualified() + "]]", false, {}};
-      t.member = {BinaryType::SystemClass, PrimitiveType::None, t.fullName, 0};
-      return t;
-    }();
+    static const TypeInfo info = SystemGenericClass<X>("System.Collections.Generic.List");
     return info;
   }
   static const Layout& GetLayout() {
@@ -843,13 +851,7 @@ struct Codec<std::pair<K, V>> {
   static constexpr Kind kind = Kind::Inline;
   static constexpr bool isArray = false, isString = false, isObject = false, defaultIsNull = false;
   static const TypeInfo& Info() {
-    static const TypeInfo info = [] {
-      TypeInfo t{"System.Collections.Generic.KeyValuePair`2[[" + Codec<K>::Info().Qualified() + "],[" +
-                     Codec<V>::Info().Qualified() + "]]",
-                 false, {}};
-      t.member = {BinaryType::SystemClass, PrimitiveType::None, t.fullName, 0};
-      return t;
-    }();
+    static const TypeInfo info = SystemGenericClass<K, V>("System.Collections.Generic.KeyValuePair");
     return info;
   }
   static const Layout& GetLayout() {
@@ -893,12 +895,7 @@ struct Codec<std::pair<K, V>> {
 template <class K>
 struct EqualityComparer {
   static const TypeInfo& Info() {
-    static const TypeInfo info = [] {
-      TypeInfo t{"System.Collections.Generic.GenericEqualityComparer`1[[" + Codec<K>::Info().Qualified() + "]]",
-                 false, {}};
-      t.member = {BinaryType::SystemClass, PrimitiveType::None, t.fullName, 0};
-      return t;
-    }();
+    static const TypeInfo info = SystemGenericClass<K>("System.Collections.Generic.GenericEqualityComparer");
     return info;
   }
   // One comparer object per key type, shared by every dictionary of a message.
@@ -921,13 +918,7 @@ struct Codec<core::OrderedMap<K, V, H>> {
   static constexpr Kind kind = Kind::Reference;
   static constexpr bool isArray = false, isString = false, isObject = false, defaultIsNull = true;
   static const TypeInfo& Info() {
-    static const TypeInfo info = [] {
-      TypeInfo t{"System.Collections.Generic.Dictionary`2[[" + Codec<K>::Info().Qualified() + "],[" +
-                     Codec<V>::Info().Qualified() + "]]",
-                 false, {}};
-      t.member = {BinaryType::SystemClass, PrimitiveType::None, t.fullName, 0};
-      return t;
-    }();
+    static const TypeInfo info = SystemGenericClass<K, V>("System.Collections.Generic.Dictionary");
     return info;
   }
   // A dictionary that never held an entry has no KeyValuePairs member.

@@ -207,23 +207,27 @@ void Graphics::RemoveOverlay(OverlayId id) {
 
 namespace {
 
-raster::Surface* BlitTarget(const std::shared_ptr<RenderTexture>& target) {
-  if (target) return target->IsDestroyed() ? nullptr : &target->surface();
-  return detail::ScreenSurface();
+// The surface a blit draws into (logged when there is none), with the
+// recorded draws drawn first, and the sampler reading the source.
+raster::Surface* BlitSetup(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& target,
+                           raster::Sampler& sampler) {
+  raster::FlushPendingDraws();
+  raster::Surface* dst = target ? (target->IsDestroyed() ? nullptr : &target->surface()) : detail::ScreenSurface();
+  if (!dst) {
+    Log::Error("Graphics.Blit: no target to draw into");
+    return nullptr;
+  }
+  if (source && !source->IsDestroyed()) sampler = source->MakeSampler();
+  return dst;
 }
 
 }  // namespace
 
 void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& target,
                     const Material* material) {
-  raster::FlushPendingDraws();
-  raster::Surface* dst = BlitTarget(target);
-  if (!dst) {
-    Log::Error("Graphics.Blit: no target to draw into");
-    return;
-  }
   raster::Sampler sampler;
-  if (source && !source->IsDestroyed()) sampler = source->MakeSampler();
+  raster::Surface* dst = BlitSetup(source, target, sampler);
+  if (!dst) return;
   if (!material) {
     raster::BlitRect(*dst, dst->Bounds(), sampler, 0, 0, 1, 1);
   } else {
@@ -244,14 +248,9 @@ void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_pt
 
 void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& target,
                     Vector2 scale, Vector2 offset) {
-  raster::FlushPendingDraws();
-  raster::Surface* dst = BlitTarget(target);
-  if (!dst) {
-    Log::Error("Graphics.Blit: no target to draw into");
-    return;
-  }
   raster::Sampler sampler;
-  if (source && !source->IsDestroyed()) sampler = source->MakeSampler();
+  raster::Surface* dst = BlitSetup(source, target, sampler);
+  if (!dst) return;
   raster::BlitRect(*dst, dst->Bounds(), sampler, offset.x, offset.y, offset.x + scale.x, offset.y + scale.y);
   RenderTexture::SetActive(target);
 }

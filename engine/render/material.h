@@ -69,7 +69,25 @@ class PropertySet {
   std::vector<std::pair<int, Value>> m_values;
 };
 
-class Material {
+// Property setters by id or by name, shared by materials and blocks.
+class PropertyWriter {
+ public:
+  void SetColor(int id, const Color& c) { m_props.SetColor(id, c); }
+  void SetColor(std::string_view name, const Color& c) { SetColor(Shader::PropertyToID(name), c); }
+  void SetFloat(int id, float v) { m_props.SetFloat(id, v); }
+  void SetFloat(std::string_view name, float v) { SetFloat(Shader::PropertyToID(name), v); }
+  void SetInt(int id, int v) { m_props.SetInt(id, v); }
+  void SetInt(std::string_view name, int v) { SetInt(Shader::PropertyToID(name), v); }
+  void SetTexture(int id, std::shared_ptr<Texture> t) { m_props.SetTexture(id, std::move(t)); }
+  void SetTexture(std::string_view name, std::shared_ptr<Texture> t) {
+    SetTexture(Shader::PropertyToID(name), std::move(t));
+  }
+
+ protected:
+  PropertySet m_props;
+};
+
+class Material : public PropertyWriter {
  public:
   explicit Material(ShaderKind shader = ShaderKind::VertexColor, std::string name = {});
   static std::shared_ptr<Material> Create(ShaderKind shader = ShaderKind::VertexColor, std::string name = {}) {
@@ -86,19 +104,10 @@ class Material {
   // "_Color" and "_MainTex".
   Color color() const { return GetColor(Shader::ColorId()); }
   void SetColor(const Color& c) { SetColor(Shader::ColorId(), c); }
+  using PropertyWriter::SetColor;
   std::shared_ptr<Texture> mainTexture() const { return GetTexture(Shader::MainTexId()); }
   void SetMainTexture(std::shared_ptr<Texture> t) { SetTexture(Shader::MainTexId(), std::move(t)); }
 
-  void SetColor(int id, const Color& c) { m_props.SetColor(id, c); }
-  void SetColor(std::string_view name, const Color& c) { SetColor(Shader::PropertyToID(name), c); }
-  void SetFloat(int id, float v) { m_props.SetFloat(id, v); }
-  void SetFloat(std::string_view name, float v) { SetFloat(Shader::PropertyToID(name), v); }
-  void SetInt(int id, int v) { m_props.SetInt(id, v); }
-  void SetInt(std::string_view name, int v) { SetInt(Shader::PropertyToID(name), v); }
-  void SetTexture(int id, std::shared_ptr<Texture> t) { m_props.SetTexture(id, std::move(t)); }
-  void SetTexture(std::string_view name, std::shared_ptr<Texture> t) {
-    SetTexture(Shader::PropertyToID(name), std::move(t));
-  }
 
   // Unset properties read as the shader defaults (see the top of this file).
   Color GetColor(int id) const;
@@ -115,23 +124,12 @@ class Material {
  private:
   ShaderKind m_shader;
   std::string m_name;
-  PropertySet m_props;
 };
 
 // Per-renderer overrides of material properties (copied in and out of a
 // renderer, as the original does).
-class MaterialPropertyBlock {
+class MaterialPropertyBlock : public PropertyWriter {
  public:
-  void SetColor(int id, const Color& c) { m_props.SetColor(id, c); }
-  void SetColor(std::string_view name, const Color& c) { SetColor(Shader::PropertyToID(name), c); }
-  void SetFloat(int id, float v) { m_props.SetFloat(id, v); }
-  void SetFloat(std::string_view name, float v) { SetFloat(Shader::PropertyToID(name), v); }
-  void SetInt(int id, int v) { m_props.SetInt(id, v); }
-  void SetInt(std::string_view name, int v) { SetInt(Shader::PropertyToID(name), v); }
-  void SetTexture(int id, std::shared_ptr<Texture> t) { m_props.SetTexture(id, std::move(t)); }
-  void SetTexture(std::string_view name, std::shared_ptr<Texture> t) {
-    SetTexture(Shader::PropertyToID(name), std::move(t));
-  }
 
   // Unset: the given fallback.
   Color GetColor(int id, const Color& fallback = Color::clear()) const;
@@ -145,9 +143,6 @@ class MaterialPropertyBlock {
   void Clear() { m_props.Clear(); }
   const PropertySet& properties() const { return m_props; }
   void CopyFrom(const PropertySet& props) { m_props = props; }
-
- private:
-  PropertySet m_props;
 };
 
 // What a draw resolves from a material and a block.

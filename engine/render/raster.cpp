@@ -608,12 +608,9 @@ void DrawList::Add(std::span<const Vertex> vertices, std::span<const std::uint32
             std::move(keep)};
   m_store.vertices.insert(m_store.vertices.end(), vertices.begin(), vertices.end());
   m_store.indices.insert(m_store.indices.end(), indices.begin(), indices.end());
+  if (m_store.commands.empty()) t_pending.push_back(this);  // pending while it holds calls
   m_store.commands.push_back(std::move(c));
   m_area += static_cast<std::int64_t>(clip.x1 - clip.x0) * (clip.y1 - clip.y0);
-  if (!m_registered) {
-    t_pending.push_back(this);
-    m_registered = true;
-  }
 }
 
 void DrawList::DrawBand(int y0, int y1) const {
@@ -659,11 +656,8 @@ struct BandRun {
 }  // namespace
 
 void DrawList::Flush() {
-  if (m_registered) {
-    std::erase(t_pending, this);
-    m_registered = false;
-  }
   if (m_store.commands.empty()) return;
+  std::erase(t_pending, this);
   const int height = m_target.height();
   const int bands = (height + kBandRows - 1) / kBandRows;
   const unsigned helpers = m_pool && !m_pool->IsWorkerThread() && m_area >= kSplitArea && bands > 1

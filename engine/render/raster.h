@@ -147,7 +147,6 @@ class DrawList {
   Storage m_store;
   static thread_local Storage s_spare;  // of an ended list: room for the next
   std::int64_t m_area = 0;  // rough pixel count, to decide whether to split
-  bool m_registered = false;
 };
 
 // Draws every draw list of this thread that holds calls, oldest first.

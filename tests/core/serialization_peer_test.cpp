@@ -41,12 +41,10 @@ std::string Quoted(const std::filesystem::path& p) {
   return out + "'";
 }
 
-// Held while the peer runs; its build folder lives in this build tree.
+// Held while the peer runs: test processes side by side take turns.
 class PeerLock {
  public:
   PeerLock() {
-    const auto bin = std::filesystem::path(ZELVO_BINARY_DIR) / "nrbf-peer-bin";
-    ::setenv("NRBF_PEER_BIN", bin.c_str(), 1);
     m_fd = ::open((std::filesystem::path(ZELVO_BINARY_DIR) / "nrbf-peer.lock").c_str(), O_CREAT | O_RDWR, 0644);
     if (m_fd >= 0) ::flock(m_fd, LOCK_EX);
   }
@@ -65,6 +63,8 @@ class PeerReads : public ::testing::Test {
   void SetUp() override {
     if (!HaveMono()) GTEST_SKIP() << "Mono is not installed";
     if (!std::filesystem::exists(PeerCheck())) GTEST_SKIP() << "the reference peer is missing: " << PeerCheck();
+    // The peer builds itself into this build tree.
+    ::setenv("NRBF_PEER_BIN", (std::filesystem::path(ZELVO_BINARY_DIR) / "nrbf-peer-bin").c_str(), 1);
     // A folder of its own: the peer tests run side by side in separate processes.
     m_temp.emplace("records-peer");
     m_dir = m_temp->path();
@@ -83,7 +83,7 @@ class PeerReads : public ::testing::Test {
     std::ofstream(json, std::ios::binary) << expected;
     const std::string command = Quoted(PeerCheck()) + " " + Quoted(file) + " " + Quoted(json) + " 2>&1";
     std::string output;
-    // The peer builds itself on first use; one build and one run at a time.
+    // The peer builds itself on first use: one build and one run at a time.
     PeerLock lock;
     if (FILE* p = popen(command.c_str(), "r")) {
       char buf[4096];
