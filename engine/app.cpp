@@ -13,6 +13,7 @@
 #include "engine/player_prefs.h"
 #include "engine/scene_manager.h"
 #include "engine/scheduler.h"
+#include "engine/slots.h"
 #include "engine/thread_pool.h"
 #include "engine/time.h"
 
@@ -56,6 +57,7 @@ struct App::Impl {
   // Declared in construction order; ~Impl undoes it in reverse after
   // joining the pool, so pool work never outlives what it reports to.
   AppOptions options;
+  std::unique_ptr<SlotStore> slots = std::make_unique<SlotStore>();
   std::shared_ptr<Clock> clock;
   std::unique_ptr<TimeState> time;
   std::unique_ptr<ThreadPool> pool;
@@ -77,6 +79,8 @@ struct App::Impl {
     if (pool) pool->Stop();
     if (scheduler) scheduler->Teardown();
     scenes.reset();
+    // The world goes once no object or coroutine can reach it.
+    if (slots) slots->Clear();
     prefs.reset();
     application.reset();
     scheduler.reset();
@@ -140,6 +144,7 @@ ThreadPool& App::Pool() { return *m_impl->pool; }
 SceneManager& App::Scenes() { return *m_impl->scenes; }
 PlayerPrefsStore& App::Prefs() { return *m_impl->prefs; }
 ApplicationState& App::Application() { return *m_impl->application; }
+SlotStore& App::Slots() { return *m_impl->slots; }
 
 void App::Frame() {
   Impl& m = *m_impl;

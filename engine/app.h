@@ -24,6 +24,7 @@ class ThreadPool;
 class SceneManager;
 class PlayerPrefsStore;
 class ApplicationState;
+class SlotStore;
 
 // What the command line (or a test) sets.
 struct AppOptions {
@@ -78,6 +79,8 @@ class App {
   SceneManager& Scenes();
   PlayerPrefsStore& Prefs();
   ApplicationState& Application();
+  // The run's world: state that lives as long as this App (engine/slots.h).
+  SlotStore& Slots();
 
   // Runs one frame through every phase. In the engine's own phases, hooks
   // run after the engine's work.

@@ -117,6 +117,7 @@ void ObjectAccess::DestroyNow(GameObject* object) {
       c->m_gone = true;
       c->m_destroyed = true;
       if (c->m_awoken) Call(c.get(), "OnDestroy", [&c] { c->OnDestroy(); });
+      c->m_tasks.Clear();
       if (c->m_registry) c->m_registry->Unregister(c.get());
     }
   }
@@ -141,6 +142,7 @@ void ObjectAccess::DestroyNow(Component* c) {
   if (c->m_gone) return;
   c->m_gone = true;
   if (c->m_awoken) Call(c, "OnDestroy", [c] { c->OnDestroy(); });
+  c->m_tasks.Clear();
   if (c->m_registry) c->m_registry->Unregister(c);
   if (!go) return;
   auto it = std::find_if(go->m_components.begin(), go->m_components.end(),

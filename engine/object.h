@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/task_scope.h"
 
 namespace engine {
 
@@ -148,6 +149,17 @@ class Component : public std::enable_shared_from_this<Component> {
   void UnregisterMessage(std::string_view method);
   bool HasMessage(std::string_view method) const;
 
+  // Runs a coroutine in this component's task scope: it ends when the
+  // component is destroyed (right after OnDestroy), so it never runs on in
+  // a dead component. A task handed to a destroyed component is dropped.
+  template <class T>
+  void StartTask(Task<T> task) {
+    if (m_gone) return;
+    m_tasks.Start(std::move(task));
+  }
+  // Tasks of this component that have not ended.
+  std::size_t RunningTasks() const { return m_tasks.Running(); }
+
  protected:
   virtual void Awake() {}
   virtual void OnEnable() {}
@@ -184,6 +196,7 @@ class Component : public std::enable_shared_from_this<Component> {
   SceneManager* m_registry = nullptr;  // the list of enabled components it is in
   std::ptrdiff_t m_slot = -1;
   std::vector<std::pair<std::string, MessageHandler>> m_messages;
+  TaskScope m_tasks;
 };
 
 class GameObject : public std::enable_shared_from_this<GameObject> {

@@ -1,5 +1,7 @@
 #include "engine/scheduler.h"
 
+#include <chrono>
+
 #include <stdexcept>
 #include <string>
 
@@ -121,6 +123,7 @@ void Scheduler::Post(std::function<void()> fn) {
     std::lock_guard lock(m_postMutex);
     if (!m_tornDown) {
       m_posted.push_back(std::move(p));
+      m_postCv.notify_all();
       return;
     }
   }
@@ -133,9 +136,17 @@ void Scheduler::PostCompletion(std::shared_ptr<detail::Completion> c) {
     std::lock_guard lock(m_postMutex);
     if (!m_tornDown) {
       m_posted.push_back(std::move(p));
+      m_postCv.notify_all();
       return;
     }
   }
+}
+
+bool Scheduler::WaitForPosted(double maxSeconds) {
+  std::unique_lock lock(m_postMutex);
+  return m_postCv.wait_for(lock, std::chrono::duration<double>(maxSeconds),
+                           [this] { return !m_posted.empty() || m_tornDown; }) &&
+         !m_posted.empty();
 }
 
 void Scheduler::Push(detail::TimerHeap& heap, detail::TimerNode& n, double due) {

@@ -32,6 +32,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -137,6 +138,12 @@ class Scheduler {
 
   ThreadPool& Pool() noexcept { return m_pool; }
 
+  // Blocks the calling thread until something is posted (pool work done,
+  // a function queued) or `maxSeconds` of real time pass. True when
+  // something waits for the next Coroutines phase. For test drivers that
+  // wait on real threads without moving the fake clock.
+  bool WaitForPosted(double maxSeconds);
+
   // Used by the waits.
   void WaitNextFrame(detail::WaitNode& n) noexcept { m_nextFrame.PushBack(n); }
   void WaitFrames(detail::TimerNode& n, std::int64_t frames);
@@ -170,6 +177,7 @@ class Scheduler {
   std::uint64_t m_seq = 0;
 
   std::mutex m_postMutex;
+  std::condition_variable m_postCv;
   std::vector<Posted> m_posted;
   std::vector<Posted> m_running;  // swapped with m_posted each frame
   bool m_tornDown = false;        // guarded by m_postMutex

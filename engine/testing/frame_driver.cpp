@@ -1,8 +1,10 @@
 #include "engine/testing/frame_driver.h"
 
+#include <chrono>
 #include <stdexcept>
 
 #include "engine/app.h"
+#include "engine/scheduler.h"
 
 namespace engine::testing {
 
@@ -32,6 +34,17 @@ bool FrameDriver::RunUntil(const std::function<bool()>& pred, std::int64_t maxFr
 void FrameDriver::Advance(double seconds) {
   m_clock.Advance(seconds);
   m_app.Frame();
+}
+
+bool FrameDriver::WaitFor(const std::function<bool()>& pred, double realSeconds) {
+  using clock = std::chrono::steady_clock;
+  const auto deadline = clock::now() + std::chrono::duration<double>(realSeconds);
+  while (!pred()) {
+    if (clock::now() > deadline) return false;
+    m_app.GetScheduler().WaitForPosted(0.001);
+    Advance(0.0);
+  }
+  return true;
 }
 
 }  // namespace engine::testing

@@ -31,6 +31,14 @@ class FrameDriver {
   // Runs one frame `seconds` long.
   void Advance(double seconds);
 
+  // Waits for real work (the thread pool, the web worker, a test server)
+  // without moving fake time: runs frames of zero length until `pred`
+  // holds, blocking between them until pool work reports back (or for a
+  // millisecond at most). False when `realSeconds` of real time pass first,
+  // so a broken test fails instead of hanging. Use it wherever a test waits
+  // on another thread, so a loaded machine cannot change what it sees.
+  bool WaitFor(const std::function<bool()>& pred, double realSeconds = 30.0);
+
   // The length of a frame; 1/60 s unless set.
   void SetFrameTime(double seconds) { m_frameTime = seconds; }
   double FrameTime() const { return m_frameTime; }
