@@ -1,2 +1,0 @@
-// The picture kit is a tool; its sources are built into the tests here.
-#include "tools/picture-kit/kit_commands.cpp"
