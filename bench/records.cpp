@@ -1,42 +1,42 @@
 // Record files: saving (serialising) and loading (parsing and building the
-// graph) of a work record with a long history and of a tiled preview image.
-// Bytes/s is the size of the record file.
+// graph) of a picture's numbers file with 10,000 pieces and of a tiled
+// preview image. Bytes/s is the size of the record file.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <random>
-#include <string>
 #include <vector>
 
-#include "core/date_time.h"
+#include "colouring/numbers_model.h"
 #include "core/image_map.h"
 #include "core/serialization/record.h"
-#include "tests/core/serialization_records.h"
 
 namespace {
 
-using records_test::WorkData;
-
-// A work of 10,000 filled pieces, in the order of filling.
-const WorkData& LongWork() {
-  static const WorkData work = [] {
-    WorkData w;
-    w.Time = core::DateTime{638515681271234567, core::DateTimeKind::Local};
-    w.ImageID = "1042";
-    w.ProgressPath = "0b6f1d7e-8a43-4c52-9f0e-2d1c7a9b5e31";
+// The numbers of 10,000 pieces, keyed in shuffled order.
+const colouring::NumbersModel& ManyNumbers() {
+  static const colouring::NumbersModel numbers = [] {
+    colouring::NumbersModel m;
     std::mt19937 random(7);
     std::uniform_real_distribution<float> position(-50.0f, 50.0f);
+    std::uniform_real_distribution<float> scale(0.2f, 2.0f);
     std::vector<std::int32_t> pieces(10000);
     for (std::int32_t i = 0; i < 10000; ++i) pieces[static_cast<std::size_t>(i)] = i;
     std::shuffle(pieces.begin(), pieces.end(), random);
-    for (const std::int32_t piece : pieces) w.History.Add(piece, {position(random), position(random), 0.0f});
-    w.MaxSymbolCount = 31;
-    w.m_totalCount = 10000;
-    return w;
+    for (const std::int32_t piece : pieces) {
+      auto n = std::make_shared<colouring::NumbersModel::NumberModel>();
+      n->PositionX = position(random);
+      n->PositionY = position(random);
+      n->Scale = scale(random);
+      n->Number = piece % 31 + 1;
+      m.Numbers.Add(piece, n);
+    }
+    return m;
   }();
-  return work;
+  return numbers;
 }
 
 // A screenshot of 768 pixels in 3 x 3 JPEG cells of 40 KB.
@@ -84,13 +84,13 @@ void Load(benchmark::State& state, const T& record) {
   state.counters["file_bytes"] = static_cast<double>(file.size());
 }
 
-void BM_SaveWork10000(benchmark::State& state) { Save(state, LongWork()); }
-void BM_LoadWork10000(benchmark::State& state) { Load(state, LongWork()); }
+void BM_SaveNumbers10000(benchmark::State& state) { Save(state, ManyNumbers()); }
+void BM_LoadNumbers10000(benchmark::State& state) { Load(state, ManyNumbers()); }
 void BM_SavePreview9x40KB(benchmark::State& state) { Save(state, Preview()); }
 void BM_LoadPreview9x40KB(benchmark::State& state) { Load(state, Preview()); }
 
-BENCHMARK(BM_SaveWork10000);
-BENCHMARK(BM_LoadWork10000);
+BENCHMARK(BM_SaveNumbers10000);
+BENCHMARK(BM_LoadNumbers10000);
 BENCHMARK(BM_SavePreview9x40KB);
 BENCHMARK(BM_LoadPreview9x40KB);
 

@@ -1,20 +1,33 @@
 // Fuzz target for the record reader (built and run by scripts/fuzz-records).
 //
-// Any input: reading it as each of several record types and dumping it must
-// end in a value or a FormatError, within the reader's budget. A graph that
-// reads writes back to bytes that read again and write the same.
+// Any input: reading it as each of the app's record classes (and the bare
+// collections some record files hold) and dumping it must end in a value or
+// a FormatError, within the reader's budget. A graph that reads writes back
+// to bytes that read again and write the same.
 
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "catalogue/api_url_info.h"
+#include "catalogue/bonus_images_info.h"
+#include "catalogue/images_info.h"
+#include "catalogue/news_info.h"
+#include "catalogue/versions_info.h"
+#include "colouring/numbers_model.h"
+#include "core/image_map.h"
+#include "core/ordered_map.h"
 #include "core/serialization/nrbf_dump.h"
 #include "core/serialization/record.h"
-#include "tests/core/serialization_records.h"
+#include "shell/lockit_info.h"
 
 namespace {
 
 using Serialization::nrbf::FormatError;
+using Bytes = std::vector<std::uint8_t>;
 
 template <class T>
 void Read(std::span<const std::uint8_t> bytes) {
@@ -35,18 +48,17 @@ void Read(std::span<const std::uint8_t> bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  using namespace records_test;
-  Read<WorkData>(bytes);
-  Read<CloudWork>(bytes);
-  Read<CloudInfoContainer>(bytes);
-  Read<SavedWorksIndex>(bytes);
-  Read<LockitInfo>(bytes);
-  Read<ListsSample>(bytes);
-  Read<ArraysSample>(bytes);
-  Read<SharedSample>(bytes);
-  Read<PrimitiveSample>(bytes);
-  Read<NumbersModel>(bytes);
-  Read<ScreenshotStore>(bytes);
+  Read<core::ImageMap>(bytes);
+  Read<colouring::NumbersModel>(bytes);
+  Read<shell::LockitInfo>(bytes);
+  Read<catalogue::VersionsInfo>(bytes);
+  Read<catalogue::BonusImagesInfo>(bytes);
+  Read<catalogue::ImagesInfo>(bytes);
+  Read<catalogue::NewsInfo>(bytes);
+  Read<catalogue::ApiUrlInfo>(bytes);
+  // A work's history, and a store of named encoded images.
+  Read<core::OrderedMap<std::int32_t, std::vector<float>>>(bytes);
+  Read<Serialization::List<std::pair<std::string, Bytes>>>(bytes);
   try {
     Serialization::nrbf::DumpBytes(bytes);
   } catch (const FormatError&) {

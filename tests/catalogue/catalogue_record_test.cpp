@@ -176,14 +176,13 @@ TEST_F(RecordTest, VersionsReply) {
                std::runtime_error);
   EXPECT_FALSE(kept.IsUpdated);
 
-  // The record file matches the shared fixture's layout.
-  const auto fixture = ReadText(std::string(ZELVO_SOURCE_DIR) + "/../shared/fixtures/nrbf/versions.nrbf");
-  if (!fixture.empty()) {
-    const auto r = Serialization::Deserialize<catalogue::VersionsInfo>(
-        std::span(reinterpret_cast<const std::uint8_t*>(fixture.data()), fixture.size()));
-    EXPECT_EQ(r->Localization, 14);
-    EXPECT_EQ(r->Images, -1);
-  }
+  // The record file matches the reference message's layout.
+  const auto fixture = ReadText(std::string(ZELVO_SOURCE_DIR) + "/tests/fixtures/nrbf/versions.nrbf");
+  ASSERT_FALSE(fixture.empty());
+  const auto r = Serialization::Deserialize<catalogue::VersionsInfo>(
+      std::span(reinterpret_cast<const std::uint8_t*>(fixture.data()), fixture.size()));
+  EXPECT_EQ(r->Localization, 14);
+  EXPECT_EQ(r->Images, -1);
 }
 
 TEST_F(RecordTest, RatingReply) {

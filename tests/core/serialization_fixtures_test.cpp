@@ -147,8 +147,8 @@ TEST(RecordFixtures, ReaderRebuildsValuesSharingAndBookkeeping) {
   EXPECT_EQ(lockit->m_dict.at("ru").at("play"), "\u0418\u0433\u0440\u0430\u0442\u044c");
 
   // The after-reading step runs once per record, nested ones included.
-  EXPECT_EQ(Deserialize<ImageMap>(Fixture("image-map"))->afterReadCalls, 1);
-  const auto cloud = Deserialize<CloudWork>(Fixture("cloud-work"));
+  EXPECT_EQ(Deserialize<CountedImageMap>(Fixture("image-map"))->afterReadCalls, 1);
+  const auto cloud = Deserialize<CountedCloudWork>(Fixture("cloud-work"));
   EXPECT_EQ(cloud->ImageMap->afterReadCalls, 1);
   EXPECT_EQ(cloud->ImageMap->m_compressionFormat, CellTextureFormat::RGB24);
   EXPECT_EQ(cloud->ImageMap->m_byteMap[2][1], (Bytes{0xFF, 0xD8, 0xFF, 0xE0, 2, 1, 0xFF, 0xD9}));

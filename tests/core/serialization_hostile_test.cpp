@@ -352,7 +352,7 @@ TEST_F(RecordsHostile, ARecordInPlaceOfAReferenceReads) {
   const Bytes ref = Fixture("cloud-work");
   const Bytes moved = CloudWorkWithMapInPlace();
   ASSERT_EQ(moved.size(), ref.size() - 5);
-  const auto work = Serialization::Deserialize<CloudWork>(moved);
+  const auto work = Serialization::Deserialize<CountedCloudWork>(moved);
   EXPECT_EQ(work->ImageMap->m_cellSize, 256);
   EXPECT_EQ(work->ImageMap->afterReadCalls, 1);
   EXPECT_EQ(Serialization::Serialize(*work), ref);

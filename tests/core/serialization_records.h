@@ -1,7 +1,8 @@
 #pragma once
-// Record classes and object graphs of the reference messages in
-// tests/fixtures/nrbf: the same classes, members and values that the class
-// library's serializer wrote them from.
+// Object graphs of the reference messages in tests/fixtures/nrbf: the values
+// the class library's serializer wrote them from, held by the app's record
+// classes where the app has them, and by the sample classes below for the
+// pure format samples and the records no module holds yet.
 
 #include <cstdint>
 #include <filesystem>
@@ -12,9 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/bonus_images_info.h"
+#include "catalogue/versions_info.h"
+#include "colouring/numbers_model.h"
 #include "core/date_time.h"
+#include "core/image_map.h"
 #include "core/ordered_map.h"
 #include "core/serialization/record.h"
+#include "shell/lockit_info.h"
 
 namespace records_test {
 
@@ -24,6 +30,23 @@ using core::OrderedMap;
 using Serialization::List;
 using Serialization::Object;
 using Bytes = std::vector<std::uint8_t>;
+
+using catalogue::BonusImageInfo;
+using catalogue::BonusImagesInfo;
+using catalogue::VersionsInfo;
+using colouring::NumbersModel;
+using core::CellTextureFormat;
+using core::ImageMap;
+using shell::LockitInfo;
+
+// The app's ImageMap, counting how often its after-reading step runs.
+struct CountedImageMap : ImageMap {
+  int afterReadCalls = 0;
+  void OnDeserialized() {
+    ++afterReadCalls;
+    ImageMap::OnDeserialized();
+  }
+};
 
 inline std::filesystem::path FixtureDir() { return std::filesystem::path(ZELVO_SOURCE_DIR) / "tests/fixtures/nrbf"; }
 
@@ -96,27 +119,6 @@ struct CloudWorkInfo {
     v("Id", Id);
     v("DateTime", DateTime);
     v("Completed", Completed);
-  }
-};
-
-struct NumbersModel {
-  static constexpr auto RecordName = "NumbersModel";
-  struct NumberModel {
-    static constexpr auto RecordName = "NumbersModel+NumberModel";
-    float PositionX = 0, PositionY = 0, Scale = 0;
-    std::int32_t Number = 0;
-    template <class V>
-    void Members(V& v) {
-      v("PositionX", PositionX);
-      v("PositionY", PositionY);
-      v("Scale", Scale);
-      v("Number", Number);
-    }
-  };
-  OrderedMap<std::int32_t, std::shared_ptr<NumberModel>> Numbers;
-  template <class V>
-  void Members(V& v) {
-    v("Numbers", Numbers);
   }
 };
 
@@ -221,80 +223,13 @@ struct SavedWorkInfo {
   }
 };
 
-enum class CellTextureFormat : std::int32_t { RGB24 = 3 };
-constexpr const char* RecordEnumName(CellTextureFormat) { return "CellTextureFormat"; }
-
-struct ImageMap {
-  static constexpr auto RecordName = "ImageMap";
-  std::vector<std::vector<Bytes>> m_byteMap;
-  std::uint8_t m_mapWidth = 0, m_mapHeight = 0;
-  std::int32_t m_cellSize = 0, m_totalSize = 0;
-  CellTextureFormat m_compressionFormat{};
-  bool m_initializingTextureInner = false;
-  int afterReadCalls = 0;  // not stored
-  template <class V>
-  void Members(V& v) {
-    v("m_byteMap", m_byteMap);
-    v("m_mapWidth", m_mapWidth);
-    v("m_mapHeight", m_mapHeight);
-    v("m_cellSize", m_cellSize);
-    v("m_totalSize", m_totalSize);
-    v("m_compressionFormat", m_compressionFormat);
-    v("m_initializingTextureInner", m_initializingTextureInner);
-  }
-  void OnDeserialized() { ++afterReadCalls; }
-};
-
-struct VersionsInfo {
-  static constexpr auto RecordName = "VersionsInfo";
-  std::int32_t Localization = 0, Images = 0;
-  bool IsUpdated = false;
-  template <class V>
-  void Members(V& v) {
-    v("Localization", Localization);
-    v("Images", Images);
-    v("IsUpdated", IsUpdated);
-  }
-};
-
-struct LockitInfo {
-  static constexpr auto RecordName = "LockitInfo";
-  OrderedMap<std::string, OrderedMap<std::string, std::optional<std::string>>> m_dict;
-  std::optional<std::string> Version;
-  template <class V>
-  void Members(V& v) {
-    v("m_dict", m_dict);
-    v("Version", Version);
-  }
-};
-
-struct BonusImageInfo {
-  static constexpr auto RecordName = "BonusImageInfo";
-  std::string Id;
-  std::int64_t Timestamp = 0;
-  template <class V>
-  void Members(V& v) {
-    v("Id", Id);
-    v("Timestamp", Timestamp);
-  }
-};
-
-struct BonusImagesInfo {
-  static constexpr auto RecordName = "BonusImagesInfo";
-  List<std::shared_ptr<BonusImageInfo>> Images;
-  template <class V>
-  void Members(V& v) {
-    v("Images", Images);
-  }
-};
-
 struct CloudInfoContainer {
   static constexpr auto RecordName = "CloudInfoContainer";
   std::int64_t Tics = 0;
   bool VibroErrorEnabled = false, VibroEndColorEnabled = false, VibroColorEnabled = false, HideCompleted = false,
        IsHintContinueShown = false, OneRowPalette = false;
   std::shared_ptr<List<std::shared_ptr<CloudWorkInfo>>> CloudWorkInfos, CloudDeletedWorks;
-  std::shared_ptr<records_test::BonusImagesInfo> BonusImagesInfo;
+  std::shared_ptr<catalogue::BonusImagesInfo> BonusImagesInfo;
   template <class V>
   void Members(V& v) {
     v("Tics", Tics);
@@ -310,10 +245,12 @@ struct CloudInfoContainer {
   }
 };
 
-struct CloudWork {
+// Map: the app's ImageMap, or CountedImageMap to count its after-reading step.
+template <class Map>
+struct CloudWorkOf {
   static constexpr auto RecordName = "CloudWork";
   std::string Id;
-  std::shared_ptr<records_test::ImageMap> ImageMap;
+  std::shared_ptr<Map> ImageMap;
   OrderedMap<std::int32_t, std::vector<float>> History;
   template <class V>
   void Members(V& v) {
@@ -322,6 +259,9 @@ struct CloudWork {
     v("History", History);
   }
 };
+
+using CloudWork = CloudWorkOf<ImageMap>;
+using CountedCloudWork = CloudWorkOf<CountedImageMap>;
 
 using SavedWorksIndex = OrderedMap<std::string, std::shared_ptr<SavedWorkInfo>>;
 using ScreenshotStore = List<std::pair<std::string, Bytes>>;
@@ -512,7 +452,7 @@ inline CloudInfoContainer CloudInfo() {
   deleted->Id = "877";
   c.CloudDeletedWorks = std::make_shared<List<std::shared_ptr<CloudWorkInfo>>>(
       List<std::shared_ptr<CloudWorkInfo>>{deleted});
-  c.BonusImagesInfo = std::make_shared<records_test::BonusImagesInfo>();
+  c.BonusImagesInfo = std::make_shared<catalogue::BonusImagesInfo>();
   auto b1 = std::make_shared<BonusImageInfo>();
   b1->Id = "5001";
   b1->Timestamp = 1715940000000LL;

@@ -293,7 +293,7 @@ TEST_F(SerializerAsync, AFailedRenameIsReportedAndKeepsBothFiles) {
 }
 
 TEST_F(SerializerAsync, BytesAndStreamsLoadOnThePool) {
-  auto fromBytes = Serializer::LoadFromBytesAsync<ImageMap>(Fixture("image-map"));
+  auto fromBytes = Serializer::LoadFromBytesAsync<CountedImageMap>(Fixture("image-map"));
   auto stream = std::make_shared<std::istringstream>(std::string(ReadText(FixtureDir() / "cloud-info.nrbf")));
   stream->seekg(0, std::ios::end);
   auto fromStream = Serializer::LoadFromStreamAsync<CloudInfoContainer>(stream);
