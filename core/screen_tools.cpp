@@ -1,24 +1,17 @@
 #include "core/screen_tools.h"
 
-#include <SDL.h>
-
 #include <cmath>
 #include <exception>
 
 #include "core/ddebug.h"
+#include "engine/display.h"
 #include "engine/log.h"
 
 namespace core {
 
 namespace {
 
-constexpr float kBaselineDpi = 160.0f;
-
-float ReadDisplayDensity() {
-  float ddpi = 0, hdpi = 0, vdpi = 0;
-  if (SDL_GetDisplayDPI(0, &ddpi, &hdpi, &vdpi) != 0) return 1.0f;
-  return ddpi / kBaselineDpi;
-}
+float ReadDisplayDensity() { return engine::DisplayDensity(); }
 
 struct Platform {
   std::function<float()> density = ReadDisplayDensity;

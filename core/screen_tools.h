@@ -3,7 +3,7 @@
 // the status bar and the bottom system bar, in screen pixels.
 //
 // On the desktop the density comes from the display's dots per inch
-// (SDL_GetDisplayDPI over the 160 dpi baseline; 1 when it cannot be read)
+// (engine::DisplayDensity: over the 160 dpi baseline; 1 when it cannot be read)
 // and there are no system bars unless the platform side sets them.
 
 #include <functional>
@@ -20,7 +20,7 @@ class ScreenTools {
   static void Init();
 
   // ---- the platform side ----
-  // The display density; may throw. Default: SDL's display dpi / 160.
+  // The display density; may throw. Default: the display's dpi / 160.
   static void SetDensityReader(std::function<float()> reader);
   // The plug-in's HomeBarSize and StatusBarSize (float pixels); may throw.
   // Default: none, 0 each.

@@ -1,11 +1,9 @@
 #include "platform/shell_hooks.h"
 
-#include <SDL.h>
-
 #include <charconv>
 
 #include "core/ddebug.h"
-#include "engine/render/graphics.h"
+#include "engine/display.h"
 
 namespace platform {
 namespace {
@@ -50,8 +48,7 @@ void ShellHooks::Minimize() {
     minimize();
     return;
   }
-  if (auto* graphics = engine::Graphics::Current(); graphics && graphics->window())
-    SDL_MinimizeWindow(graphics->window());
+  engine::MinimiseWindow();
 }
 
 void ShellHooks::BarStyle(StatusBarStyle style, bool isChangeState) {

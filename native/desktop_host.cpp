@@ -1,0 +1,60 @@
+#include "native/desktop_host.h"
+
+#include "engine/app.h"
+#include "engine/application.h"
+#include "native/desktop_modules.h"
+
+namespace native {
+
+DesktopOptions DesktopOptions::For(engine::App& app) {
+  DesktopOptions options;
+  options.dataDir = app.Application().persistentDataPath();
+  options.headless = app.Options().headless;
+  return options;
+}
+
+DesktopHost::DesktopHost(DesktopOptions options)
+    : m_options(std::move(options)),
+      m_dialogs(std::make_shared<DialogModule>(m_options.headless)),
+      m_crashReporter(std::make_shared<CrashReporterModule>(m_options.dataDir / "crash.log")) {
+  auto outbox = std::make_shared<Outbox>(m_options.dataDir / "outbox");
+  auto facts = std::make_shared<DeviceFacts>(m_options.dataDir);
+  Add(std::make_shared<ShareModule>(outbox, m_options.answerObject));
+  Add(std::make_shared<EmailModule>(outbox));
+  Add(std::make_shared<VibroModule>());
+  Add(std::make_shared<PermissionsModule>(m_options.answerObject));
+  Add(std::make_shared<ScreenModule>());
+  Add(std::make_shared<SystemModule>(facts));
+  Add(std::make_shared<SocialModule>(classes::kFacebook));
+  Add(std::make_shared<SocialModule>(classes::kInstagram));
+  Add(std::make_shared<MyToolsModule>());
+  Add(std::make_shared<MakerWrapperModule>(facts));
+  Add(std::make_shared<ActivityModule>());
+  Add(std::make_shared<BrowserModule>(m_options.urlOpener));
+  Add(m_crashReporter);
+  Add(m_dialogs);
+}
+
+DesktopHost::~DesktopHost() = default;
+
+void DesktopHost::Add(std::shared_ptr<Module> module) {
+  if (!module) return;
+  std::lock_guard lock(m_mutex);
+  m_modules.push_back(std::move(module));
+}
+
+Value DesktopHost::Invoke(const Call& call, std::optional<ValueType>) {
+  std::vector<std::shared_ptr<Module>> serving;
+  {
+    std::lock_guard lock(m_mutex);
+    for (const auto& m : m_modules)
+      if (m->ClassName() == call.className) serving.push_back(m);
+  }
+  if (serving.empty()) throw CallError("unknown class " + call.className);
+  for (const auto& m : serving)
+    if (auto answer = m->Invoke(call)) return std::move(*answer);
+  static constexpr const char* kWhat[] = {"unknown method", "unknown activity method", "unknown field"};
+  throw CallError(std::string(kWhat[static_cast<int>(call.kind)]) + " " + call.member);
+}
+
+}  // namespace native

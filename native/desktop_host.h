@@ -1,0 +1,60 @@
+#pragma once
+// The device side played on this machine: one module per device-side class
+// (native/desktop_modules.h), found by class name.
+//
+//   native::InstallHost(std::make_shared<native::DesktopHost>(native::DesktopOptions::For(app)));
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "native/class_names.h"
+#include "native/host.h"
+
+namespace engine {
+class App;
+}
+
+namespace native {
+
+class Module;
+class DialogModule;
+class CrashReporterModule;
+
+struct DesktopOptions {
+  std::filesystem::path dataDir;  // outbox/, crash.log and device.json go here
+  bool headless = false;          // dialogs take scripted answers
+  std::string urlOpener = "xdg-open";  // run with the URL as its one argument
+  std::string answerObject = std::string(kPluginsObject);  // takes the share and permission answers
+
+  // The App's data folder and headless flag.
+  static DesktopOptions For(engine::App& app);
+};
+
+class DesktopHost : public Host {
+ public:
+  // With every desktop module.
+  explicit DesktopHost(DesktopOptions options);
+  ~DesktopHost() override;
+
+  // Adds a module; for a class already served, it is asked after the others.
+  void Add(std::shared_ptr<Module> module);
+
+  DialogModule& Dialogs() { return *m_dialogs; }
+  CrashReporterModule& CrashReporter() { return *m_crashReporter; }
+  const DesktopOptions& Options() const { return m_options; }
+
+ protected:
+  Value Invoke(const Call& call, std::optional<ValueType> result) override;
+
+ private:
+  DesktopOptions m_options;
+  std::shared_ptr<DialogModule> m_dialogs;
+  std::shared_ptr<CrashReporterModule> m_crashReporter;
+  std::mutex m_mutex;
+  std::vector<std::shared_ptr<Module>> m_modules;
+};
+
+}  // namespace native

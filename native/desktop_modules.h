@@ -1,0 +1,200 @@
+#pragma once
+// The desktop stand-ins for the device-side plugins, one per class (each in
+// a file of its own). DesktopHost registers them all; tests build single
+// ones over a folder of their own.
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "native/module.h"
+
+namespace native {
+
+// Files of shares and mails: "<kind>-<UTC yyyyMMdd-HHmmss>-<n>.json" with
+// the texts, the attachment copied beside it under the same name and its
+// own extension.
+class Outbox {
+ public:
+  struct Entry {
+    std::string kind;                             // "share", "share-image", "mail"
+    std::vector<std::pair<std::string, std::string>> texts;  // in order
+    std::filesystem::path attachment;             // empty: none
+  };
+  explicit Outbox(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+  // The text file written; throws std::runtime_error (nothing is left
+  // behind) when the attachment cannot be copied or a file written.
+  std::filesystem::path Write(const Entry& entry);
+  const std::filesystem::path& Folder() const { return m_folder; }
+
+ private:
+  std::mutex m_mutex;
+  std::filesystem::path m_folder;
+};
+
+// Share: share (handline, subject, text); shareImage (title, subject, text,
+// filePath), answered with ShareImageCallback "SaveIntoGalleryActivity;1"
+// (";0" when the image could not be kept) to the plugins' object.
+class ShareModule : public Module {
+ public:
+  ShareModule(std::shared_ptr<Outbox> outbox, std::string answerObject);
+
+ private:
+  std::shared_ptr<Outbox> m_outbox;
+  std::string m_answerObject;
+};
+
+// Email: Send (activity, title, email, message[, pathToFile]).
+class EmailModule : public Module {
+ public:
+  explicit EmailModule(std::shared_ptr<Outbox> outbox);
+
+ private:
+  std::shared_ptr<Outbox> m_outbox;
+};
+
+// Vibro: available; every vibration is logged.
+class VibroModule : public Module {
+ public:
+  VibroModule();
+};
+
+// PermissionManager: every permission is granted; a request answers OnPermit
+// with the permission's name to the plugins' object.
+class PermissionsModule : public Module {
+ public:
+  explicit PermissionsModule(std::string answerObject);
+};
+
+// Screen: the display's density through the engine; no auto-rotation.
+class ScreenModule : public Module {
+ public:
+  ScreenModule();
+};
+
+// The machine's facts: ids made once and kept in "device.json" of the data
+// folder, the install date (the data folder's creation) and the locale.
+class DeviceFacts {
+ public:
+  explicit DeviceFacts(std::filesystem::path dataDir) : m_dataDir(std::move(dataDir)) {}
+  std::string AdvertisingId() { return Load().adid; }
+  std::string AndroidId() { return Load().androidId; }
+  std::string AppInstanceId() { return Load().appInstanceId; }
+  // UTC, "2024-05-01T10:15:00Z".
+  std::string InstallDate();
+  // "ja_JP" from LC_ALL, LC_MESSAGES or LANG ("ja_JP.UTF-8"); "en_US" for
+  // none, "C" and "POSIX".
+  static std::string Locale();
+
+ private:
+  struct Ids {
+    std::string adid, androidId, appInstanceId, made;
+  };
+  const Ids& Load();
+
+  std::mutex m_mutex;
+  std::filesystem::path m_dataDir;
+  std::optional<Ids> m_ids;
+};
+
+// System: ids, install date and locale from DeviceFacts; no launcher package;
+// toasts and the settings page are logged.
+class SystemModule : public Module {
+ public:
+  explicit SystemModule(std::shared_ptr<DeviceFacts> facts);
+
+ private:
+  std::shared_ptr<DeviceFacts> m_facts;
+};
+
+// Facebook and Instagram: nothing can be shared to them here.
+class SocialModule : public Module {
+ public:
+  explicit SocialModule(std::string_view className);
+};
+
+// MyTools: no app is installed.
+class MyToolsModule : public Module {
+ public:
+  MyToolsModule();
+};
+
+// The maker's wrapper, its system part: settings events logged, no library
+// time-out, crash and hang tests logged, the id fields from DeviceFacts.
+class MakerWrapperModule : public Module {
+ public:
+  explicit MakerWrapperModule(std::shared_ptr<DeviceFacts> facts);
+
+ private:
+  std::shared_ptr<DeviceFacts> m_facts;
+};
+
+// The main activity: no status bar to show (its calls are logged); the
+// current activity minimises the window for moveTaskToBack and logs the
+// signal and sleep tests.
+class ActivityModule : public Module {
+ public:
+  ActivityModule();
+};
+
+// Browser: OpenURL (url) runs the opener program with the URL as its one
+// argument, through posix_spawn, never a shell.
+class BrowserModule : public Module {
+ public:
+  explicit BrowserModule(std::string program);
+  // False (logged) for an empty URL, one that starts with '-' or holds a
+  // control character, and when the program cannot be started.
+  bool Open(const std::string& url) const;
+
+ private:
+  std::string m_program;
+};
+
+// CrashReporter: RecordException (message) appends one line, "<UTC time>
+// <message>" with line breaks and backslashes escaped, to the crash log;
+// HasLastCrash, GetLastCrashReport and GetLastCrashTime read its last line.
+class CrashReporterModule : public Module {
+ public:
+  struct Entry {
+    std::string time;  // "2024-05-01T10:15:00Z"
+    std::string text;
+  };
+  explicit CrashReporterModule(std::filesystem::path file);
+  void Record(std::string_view message);
+  std::optional<Entry> Last() const;
+  const std::filesystem::path& File() const { return m_file; }
+
+ private:
+  mutable std::mutex m_mutex;
+  std::filesystem::path m_file;
+};
+
+// DialogPlugin: dialogs and action sheets as message boxes in a windowed
+// run; headless runs take the scripted answers queued, and with none the
+// last button (logged). A two-button dialog answers "1" for its first
+// button and "0" for its second; a sheet answers the button's index.
+class DialogModule : public Module {
+ public:
+  explicit DialogModule(bool headless);
+  // The button the next dialog or sheet is answered with, by its index in
+  // the order shown. Headless runs only.
+  void QueueAnswer(int button);
+  std::size_t QueuedAnswers() const;
+
+ private:
+  // The index of the button chosen.
+  int Choose(const std::string& title, const std::string& message, const std::vector<std::string>& buttons);
+
+  bool m_headless;
+  mutable std::mutex m_mutex;
+  std::deque<int> m_answers;
+};
+
+}  // namespace native

@@ -1,0 +1,31 @@
+#include <exception>
+
+#include "engine/log.h"
+#include "native/desktop_modules.h"
+
+namespace native {
+
+ShareModule::ShareModule(std::shared_ptr<Outbox> outbox, std::string answerObject)
+    : Module(classes::kShare), m_outbox(std::move(outbox)), m_answerObject(std::move(answerObject)) {
+  AddStatic("share", [this](const Args& a) {
+    a.Expect(3);
+    const auto file = m_outbox->Write({"share", {{"handline", a.Text(0)}, {"subject", a.Text(1)}, {"text", a.Text(2)}}, {}});
+    engine::Log::Info("Share: written to " + file.string());
+    return Value();
+  });
+  AddStatic("shareImage", [this](const Args& a) {
+    a.Expect(4);
+    Outbox::Entry entry{"share-image", {{"title", a.Text(0)}, {"subject", a.Text(1)}, {"text", a.Text(2)}}, a.Text(3)};
+    bool kept = false;
+    try {
+      engine::Log::Info("Share: image written to " + m_outbox->Write(entry).string());
+      kept = true;
+    } catch (const std::exception& e) {
+      engine::Log::Error(std::string("Share: the image cannot be shared: ") + e.what());
+    }
+    PostAnswer(m_answerObject, "ShareImageCallback", kept ? "SaveIntoGalleryActivity;1" : "SaveIntoGalleryActivity;0");
+    return Value();
+  });
+}
+
+}  // namespace native
