@@ -458,7 +458,10 @@ TEST(Blit, ScaleAndOffsetCropAndAMaterialTints) {
   engine::RenderTexture::SetActive(nullptr);
 }
 
-TEST(RenderTexture, TemporariesAreReusedBySizeAndFreedWhenIdle) {
+// Temporaries live in the App's world: each test starts with none.
+using RenderTexture = render_test::SceneTest;
+
+TEST_F(RenderTexture, TemporariesAreReusedBySizeAndFreedWhenIdle) {
   auto a = engine::RenderTexture::GetTemporary(16, 16);
   auto b = engine::RenderTexture::GetTemporary(16, 16);
   EXPECT_NE(a, b);  // both in use
@@ -471,7 +474,6 @@ TEST(RenderTexture, TemporariesAreReusedBySizeAndFreedWhenIdle) {
   auto c = engine::RenderTexture::GetTemporary(16, 16);
   EXPECT_NE(c, a);
   engine::RenderTexture::ReleaseTemporary(c);
-  engine::RenderTexture::ClearTemporaries();
 }
 
 }  // namespace
