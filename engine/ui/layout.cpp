@@ -262,7 +262,9 @@ void LayoutGroup::Update() {
   std::size_t k = 0;
   for (const auto& child : go->children()) {
     if (!child->activeSelf() || child->IsDestroyed()) continue;
-    if (k >= m_seen.size() || m_seen[k].get() != child.get()) {
+    // By identity: a child that went since the last pass has dirtied the
+    // layout already, so a newcomer at its address cannot be missed.
+    if (k >= m_seen.size() || !(m_seen[k] == child.get())) {
       SetDirty();
       return;
     }
