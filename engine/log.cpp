@@ -1,7 +1,11 @@
 #include "engine/log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
+
+#include "engine/slots.h"
 
 namespace engine {
 namespace {
@@ -9,6 +13,29 @@ namespace {
 std::recursive_mutex& LogMutex() {
   static std::recursive_mutex m;
   return m;
+}
+
+using MessageEvent = Event<LogType, const std::string&, const std::string&>;
+
+// The message event of the App's world. Writers look it up under the log's
+// lock and it is destroyed under that lock, so a thread logging while the
+// App goes never reaches a dead event.
+struct MessageSlot {
+  std::unique_ptr<MessageEvent> event = std::make_unique<MessageEvent>();
+  MessageSlot() = default;
+  MessageSlot(const MessageSlot&) = delete;
+  MessageSlot& operator=(const MessageSlot&) = delete;
+  ~MessageSlot() {
+    std::lock_guard lock(LogMutex());
+    event.reset();
+  }
+};
+
+// Live captures: they belong to no App (a capture sees what an App logs
+// while it is torn down, and what is logged with no App). Under the log's lock.
+std::vector<LogCapture*>& Captures() {
+  static std::vector<LogCapture*> captures;
+  return captures;
 }
 
 std::atomic<bool>& StderrFlag() {
@@ -29,8 +56,7 @@ const char* LogTypeName(LogType type) {
 }
 
 Event<LogType, const std::string&, const std::string&>& Log::OnMessage() {
-  static Event<LogType, const std::string&, const std::string&> event;
-  return event;
+  return *World().Get<MessageSlot>().event;
 }
 
 void Log::Write(LogType type, std::string_view message, std::string_view stackTrace) {
@@ -41,7 +67,8 @@ void Log::Write(LogType type, std::string_view message, std::string_view stackTr
     std::fprintf(stderr, "[%s] %s\n", LogTypeName(type), text.c_str());
     if (!trace.empty()) std::fprintf(stderr, "%s\n", trace.c_str());
   }
-  OnMessage().Invoke(type, text, trace);
+  if (MessageSlot* slot = World().Find<MessageSlot>(); slot && slot->event) slot->event->Invoke(type, text, trace);
+  for (LogCapture* capture : Captures()) capture->Add(type, text);
 }
 
 void Log::SetStderr(bool enabled) { StderrFlag().store(enabled); }
@@ -49,15 +76,17 @@ bool Log::StderrEnabled() { return StderrFlag().load(); }
 
 LogCapture::LogCapture() {
   std::lock_guard lock(LogMutex());
-  m_id = Log::OnMessage().Add([this](LogType type, const std::string& message, const std::string&) {
-    std::lock_guard l(m_mutex);
-    m_entries.push_back({type, message});
-  });
+  Captures().push_back(this);
 }
 
 LogCapture::~LogCapture() {
   std::lock_guard lock(LogMutex());
-  Log::OnMessage().Remove(m_id);
+  std::erase(Captures(), this);
+}
+
+void LogCapture::Add(LogType type, const std::string& message) {
+  std::lock_guard l(m_mutex);
+  m_entries.push_back({type, message});
 }
 
 std::vector<LogCapture::Entry> LogCapture::Entries() const {

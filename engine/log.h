@@ -16,8 +16,10 @@ const char* LogTypeName(LogType type);
 
 class Log {
  public:
-  // Raised for every message, on the thread that logged it.
-  // Handlers run under the log's lock: they must not log themselves.
+  // Raised for every message, on the thread that logged it. Each App's
+  // world has its own (a fresh App starts with no handlers); with no App
+  // the process has one. Handlers run under the log's lock: they must not
+  // log themselves. Logging works from any thread, with or without an App.
   static Event<LogType, const std::string&, const std::string&>& OnMessage();
 
   static void Write(LogType type, std::string_view message, std::string_view stackTrace = {});
@@ -31,7 +33,8 @@ class Log {
   static bool StderrEnabled();
 };
 
-// Captures every message while alive; for tests and tools.
+// Captures every message logged while alive, whatever App is current (or
+// none); for tests and tools.
 class LogCapture {
  public:
   struct Entry {
@@ -50,9 +53,11 @@ class LogCapture {
   void Clear();
 
  private:
+  friend class Log;
+  void Add(LogType type, const std::string& message);
+
   mutable std::mutex m_mutex;
   std::vector<Entry> m_entries;
-  Event<LogType, const std::string&, const std::string&>::Id m_id;
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/app.h"
 #include "engine/input/input_injector.h"
 #include "engine/log.h"
+#include "engine/slots.h"
 
 namespace engine {
 
@@ -85,29 +86,8 @@ struct State {
 
   Vector2 screen;
 
-  // The App whose Input phase runs Update; the token lives in its hook.
-  App* app = nullptr;
-  std::weak_ptr<void> token;
-
-  void ClearState() {
-    {
-      std::lock_guard lock(queueMutex);
-      queue.clear();
-    }
-    fingers.clear();
-    touches.clear();
-    ignored.clear();
-    multiTouch = true;
-    mouse = {};
-    scroll = {};
-    buttons.reset();
-    buttonsDown.reset();
-    buttonsUp.reset();
-    keys.reset();
-    keysDown.reset();
-    keysUp.reset();
-    mouseByTouch = false;
-  }
+  // Update runs in the Input phase of the App whose world holds this state.
+  bool attached = false;
 
   int Find(Source source, std::int64_t id) const {
     for (std::size_t i = 0; i < fingers.size(); ++i)
@@ -355,44 +335,26 @@ struct State {
   }
 };
 
-State& S() {
-  static State state;
-  return state;
-}
+// The input of the current App's world.
+State& S() { return World().Get<State>(); }
 
-// Hooks Update into the Input phase of the current App, once per App. The
-// hook owns a token: when the App goes, so does the token, and the input of
-// that App is forgotten.
-void EnsureAttached() {
+// The state, with Update hooked into the Input phase of the current App
+// (once per App: a fresh App is a fresh world).
+State& Attached() {
   State& s = S();
-  App* app = App::Current();
-  if (!app) return;
-  if (s.app == app && !s.token.expired()) return;
-  s.ClearState();
-  std::shared_ptr<void> token(static_cast<void*>(new char(0)), [](void* p) {
-    delete static_cast<char*>(p);
-    if (S().token.expired()) {
-      S().app = nullptr;
-      S().ClearState();
+  if (!s.attached) {
+    if (App* app = App::Current()) {
+      s.attached = true;
+      app->AddHook(FramePhase::Input, [state = &s] { state->Update(); });
     }
-  });
-  s.token = token;
-  s.app = app;
-  app->AddHook(FramePhase::Input, [token] {
-    if (S().token.lock() == token) S().Update();
-  });
+  }
+  return s;
 }
 
 void Push(const RawEvent& e) {
-  EnsureAttached();
-  State& s = S();
+  State& s = Attached();
   std::lock_guard lock(s.queueMutex);
   s.queue.push_back(e);
-}
-
-State& Attached() {
-  EnsureAttached();
-  return S();
 }
 
 KeyCode FromSdlKey(SDL_Keycode k) {
@@ -584,8 +546,6 @@ void Input::SetScreenSize(int width, int height) {
 Vector2 Input::screenSize() { return S().screen; }
 
 void Input::Update() { S().Update(); }
-
-void Input::Reset() { S().ClearState(); }
 
 // ---- injection ----
 

@@ -31,6 +31,9 @@
 // With multiTouchEnabled false only one touch is reported at a time:
 // further fingers are ignored until they lift.
 //
+// The state lives in the App's world (engine/slots.h): a fresh App starts
+// with no key, button or touch down and nothing queued.
+//
 // Main thread only.
 
 #include <cstdint>
@@ -106,8 +109,6 @@ class Input {
   // Applies the events queued since the last call. The current App runs it
   // at the start of each frame; call it by hand only without an App.
   static void Update();
-  // Forgets every pressed key, button and touch and every queued event.
-  static void Reset();
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/scheduler.h"
+#include "engine/slots.h"
 
 namespace engine {
 
@@ -20,10 +21,12 @@ struct AssetPackage::Prepared {
 
 namespace {
 
-AssetPackage::Binder& BinderSlot() {
-  static AssetPackage::Binder binder;
-  return binder;
-}
+// The binder of the App's world.
+struct BinderSlot {
+  AssetPackage::Binder binder;
+};
+
+AssetPackage::Binder& TheBinder() { return World().Get<BinderSlot>().binder; }
 
 std::optional<std::vector<std::uint8_t>> ReadBytes(const std::filesystem::path& path, std::string& error) {
   std::error_code ec;
@@ -52,7 +55,7 @@ AssetPackage::AssetPackage(PrivateTag, std::string name, std::shared_ptr<const P
 
 AssetPackage::~AssetPackage() = default;
 
-void AssetPackage::SetBinder(Binder binder) { BinderSlot() = std::move(binder); }
+void AssetPackage::SetBinder(Binder binder) { TheBinder() = std::move(binder); }
 
 std::shared_ptr<const AssetPackage::Prepared> AssetPackage::Prepare(std::span<const std::uint8_t> bytes,
                                                                     const std::string& name) {
@@ -228,7 +231,7 @@ std::shared_ptr<GameObject> AssetPackage::Build(Transform* parent, bool asTempla
       objects.colliders[i] = collider;
     }
   }
-  if (const Binder& binder = BinderSlot()) binder(d, objects);
+  if (const Binder& binder = TheBinder()) binder(d, objects);
   if (asTemplate) DontDestroyOnLoad(root.get());
   return root;
 }

@@ -89,7 +89,8 @@ class AssetPackage : public std::enable_shared_from_this<AssetPackage> {
   bool IsUnloaded() const { return m_prepared == nullptr; }
 
   // The game's components for a fresh build (the picture, its pieces and
-  // colours). Runs inside the build, before the tree wakes.
+  // colours). Runs inside the build, before the tree wakes. Set for the
+  // current App (each App's world starts without one).
   using Binder = std::function<void(const package::PictureData&, PictureObjects&)>;
   static void SetBinder(Binder binder);
 

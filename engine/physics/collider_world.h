@@ -36,6 +36,17 @@ namespace engine::physics {
 template <class C, int D>
 class ColliderWorld {
  public:
+  ColliderWorld() = default;
+  ColliderWorld(const ColliderWorld&) = delete;
+  ColliderWorld& operator=(const ColliderWorld&) = delete;
+  // Colliders still in (they outlive their App) are let go.
+  ~ColliderWorld() {
+    for (C* c : m_colliders) c->WorldSlot() = -1;
+  }
+
+  // A number per collider, in creation order (ties in queries go by it).
+  std::uint64_t NextSerial() { return ++m_serial; }
+
   void Add(C* c) {
     if (c->WorldSlot() >= 0) return;
     c->WorldSlot() = static_cast<int>(m_colliders.size());
@@ -137,6 +148,7 @@ class ColliderWorld {
   bool m_synced = false;
   std::int64_t m_syncedFrame = -1;
   std::uint64_t m_rebuilds = 0;
+  std::uint64_t m_serial = 0;
 };
 
 }  // namespace engine::physics

@@ -3,16 +3,17 @@
 #include <array>
 #include <mutex>
 
+#include "engine/slots.h"
+
 namespace engine {
 
 namespace {
 
+// The layer names of the App's world: the project's table at the start.
 struct Table {
   std::mutex mutex;
   std::array<std::string, kLayerCount> names;
-  Table() { Reset(); }
-  void Reset() {
-    names = {};
+  Table() {
     names[kDefaultLayer] = "Default";
     names[kUILayer] = "UI";
     names[kNumbersLayer] = "Numbers";
@@ -21,10 +22,7 @@ struct Table {
   }
 };
 
-Table& Names() {
-  static Table table;
-  return table;
-}
+Table& Names() { return World().Get<Table>(); }
 
 }  // namespace
 
@@ -59,12 +57,6 @@ bool LayerMask::SetLayerName(int layer, std::string_view name) {
       if (n == name) n.clear();
   t.names[layer] = std::string(name);
   return true;
-}
-
-void LayerMask::ResetLayerNames() {
-  Table& t = Names();
-  std::lock_guard lock(t.mutex);
-  t.Reset();
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // Layers: 32 of them, each object is on one. A LayerMask is a set of layers
-// as bits. Layers have names from one project-wide table.
+// as bits. Layers have names from the project's table; each App's world
+// starts with it.
 
 #include <cstdint>
 #include <initializer_list>
@@ -41,11 +42,10 @@ struct LayerMask {
   // The mask of the named layers; unknown names add nothing.
   static LayerMask GetMask(std::initializer_list<std::string_view> names);
 
-  // Names a layer (an empty name clears it). Returns false for an invalid
-  // layer number. A name already used by another layer moves to this one.
+  // Names a layer for the rest of the run (an empty name clears it).
+  // Returns false for an invalid layer number. A name already used by
+  // another layer moves to this one.
   static bool SetLayerName(int layer, std::string_view name);
-  // Restores the project's table.
-  static void ResetLayerNames();
 };
 
 }  // namespace engine

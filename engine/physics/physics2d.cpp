@@ -9,7 +9,7 @@ namespace engine {
 
 namespace {
 
-Collider2D::Registry& World() { return Collider2D::TheWorld(); }
+Collider2D::Registry& Colliders() { return Collider2D::TheWorld(); }
 
 bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
@@ -83,7 +83,7 @@ void PolygonCollider2D::BuildWorldShape(const Matrix4x4& m, physics::PolygonShap
 
 int Physics2D::OverlapCircleNonAlloc(Vector2 point, float radius, std::span<Collider2D*> results, LayerMask layerMask) {
   const float centre[2] = {point.x, point.y};
-  return World().Overlap(centre, radius, layerMask, results);
+  return Colliders().Overlap(centre, radius, layerMask, results);
 }
 
 Collider2D* Physics2D::OverlapPoint(Vector2 point, LayerMask layerMask) {
@@ -91,8 +91,8 @@ Collider2D* Physics2D::OverlapPoint(Vector2 point, LayerMask layerMask) {
   return OverlapCircleNonAlloc(point, 0, std::span<Collider2D*>(&hit, 1), layerMask) > 0 ? hit : nullptr;
 }
 
-void Physics2D::SyncTransforms() { World().SyncTransforms(); }
-std::size_t Physics2D::ColliderCount() { return World().Count(); }
-std::uint64_t Physics2D::GridRebuilds() { return World().Rebuilds(); }
+void Physics2D::SyncTransforms() { Colliders().SyncTransforms(); }
+std::size_t Physics2D::ColliderCount() { return Colliders().Count(); }
+std::uint64_t Physics2D::GridRebuilds() { return Colliders().Rebuilds(); }
 
 }  // namespace engine

@@ -9,7 +9,7 @@ namespace engine {
 
 namespace {
 
-Collider::Registry& World() { return Collider::TheWorld(); }
+Collider::Registry& Colliders() { return Collider::TheWorld(); }
 
 bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -72,11 +72,11 @@ void MeshCollider::BuildWorldShape(const Matrix4x4& m, physics::TriangleShape& o
 
 int Physics::OverlapSphereNonAlloc(Vector3 position, float radius, std::span<Collider*> results, LayerMask layerMask) {
   const float centre[3] = {position.x, position.y, position.z};
-  return World().Overlap(centre, radius, layerMask, results);
+  return Colliders().Overlap(centre, radius, layerMask, results);
 }
 
-void Physics::SyncTransforms() { World().SyncTransforms(); }
-std::size_t Physics::ColliderCount() { return World().Count(); }
-std::uint64_t Physics::GridRebuilds() { return World().Rebuilds(); }
+void Physics::SyncTransforms() { Colliders().SyncTransforms(); }
+std::size_t Physics::ColliderCount() { return Colliders().Count(); }
+std::uint64_t Physics::GridRebuilds() { return Colliders().Rebuilds(); }
 
 }  // namespace engine

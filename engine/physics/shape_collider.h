@@ -12,6 +12,7 @@
 #include "engine/physics/collider_world.h"
 #include "engine/physics/geometry.h"
 #include "engine/physics/transform_watch.h"
+#include "engine/slots.h"
 
 namespace engine::physics {
 
@@ -24,7 +25,7 @@ class ShapeCollider : public Component {
   using Point = std::conditional_t<D == 2, P2, P3>;
   using Registry = ColliderWorld<Self, D>;
 
-  ShapeCollider() : m_serial(NextSerial()) {}
+  ShapeCollider() : m_serial(TheWorld().NextSerial()) {}
 
   // Distance from the world point to the shape.
   float DistanceTo(Vec point) {
@@ -57,21 +58,19 @@ class ShapeCollider : public Component {
   std::uint64_t Serial() const { return m_serial; }
   int& WorldSlot() { return m_slot; }
 
-  // The colliders of this kind. Never destroyed, so colliders that outlive
-  // static destruction stay safe.
-  static Registry& TheWorld() {
-    static Registry* world = new Registry;
-    return *world;
-  }
+  // The colliders of this kind in the App's world.
+  static Registry& TheWorld() { return engine::World().Get<Registry>(); }
 
  protected:
   void OnEnable() override {
     m_shapeDirty = true;
     TheWorld().Add(static_cast<Self*>(this));
   }
-  void OnDisable() override { TheWorld().Remove(static_cast<Self*>(this)); }
-  // For Self's destructor (here `this` is no longer a Self).
-  void LeaveWorld() { TheWorld().Remove(static_cast<Self*>(this)); }
+  void OnDisable() override { LeaveWorld(); }
+  // Also for Self's destructor (here `this` is no longer a Self).
+  void LeaveWorld() {
+    if (Registry* world = engine::World().Find<Registry>()) world->Remove(static_cast<Self*>(this));
+  }
   // Called when the local shape changed.
   void ShapeChanged() {
     m_shapeDirty = true;
@@ -89,11 +88,6 @@ class ShapeCollider : public Component {
     if constexpr (D == 2) return {p[0], p[1]};
     else return {p[0], p[1], p[2]};
   }
-  static std::uint64_t NextSerial() {
-    static std::uint64_t serial = 0;
-    return ++serial;
-  }
-
   Shape m_worldShape;
   TransformWatch m_watch;
   std::uint64_t m_serial;

@@ -19,20 +19,21 @@ class TransformWatch {
     for (; t; t = t->parent(), ++i) {
       if (i >= m_chain.size()) return true;
       const Level& l = m_chain[i];
-      if (l.t != t || !(l.p == t->localPosition()) || !(l.r == t->localRotation()) || !(l.s == t->localScale()))
+      if (!(l.t == t) || !(l.p == t->localPosition()) || !(l.r == t->localRotation()) || !(l.s == t->localScale()))
         return true;
     }
     return i != m_chain.size();
   }
   void Capture(const Transform* t) {
     m_chain.clear();
-    for (; t; t = t->parent()) m_chain.push_back({t, t->localPosition(), t->localRotation(), t->localScale()});
+    for (; t; t = t->parent())
+      m_chain.push_back({Ref(const_cast<Transform*>(t)), t->localPosition(), t->localRotation(), t->localScale()});
   }
   void Forget() { m_chain.clear(); }
 
  private:
   struct Level {
-    const Transform* t;
+    Handle<Transform> t;  // compared by identity
     Vector3 p;
     Quaternion r;
     Vector3 s;

@@ -8,6 +8,7 @@
 #include "engine/render/graphics.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
+#include "engine/slots.h"
 
 namespace engine {
 namespace {
@@ -88,15 +89,17 @@ void Collect(const GameObject* object, const RendererIndex& index, std::vector<R
   for (const auto& child : object->children()) Collect(child.get(), index, out);
 }
 
-std::vector<Camera*>& CameraRegistry() {
-  static std::vector<Camera*> cameras;
-  return cameras;
-}
+// The cameras of the App's world.
+struct CameraList {
+  std::vector<Camera*> cameras;
+};
 
 }  // namespace
 
-Camera::Camera() { CameraRegistry().push_back(this); }
-Camera::~Camera() { std::erase(CameraRegistry(), this); }
+Camera::Camera() { World().Get<CameraList>().cameras.push_back(this); }
+Camera::~Camera() {
+  if (auto* list = World().Find<CameraList>()) std::erase(list->cameras, this);
+}
 
 Rect Camera::pixelRect() const {
   int w, h;
@@ -168,7 +171,7 @@ void Camera::Render() {
 
 std::vector<Camera*> Camera::allCameras() {
   std::vector<Camera*> cams;
-  for (Camera* c : CameraRegistry())
+  for (Camera* c : World().Get<CameraList>().cameras)
     if (c->gameObject() && !c->IsDestroyed() && c->isActiveAndEnabled()) cams.push_back(c);
   std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) {
     const bool ta = a->targetTexture() != nullptr, tb = b->targetTexture() != nullptr;

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "engine/log.h"
+#include "engine/slots.h"
 #include "engine/utf8.h"
 #include "engine/render/texture.h"
 
@@ -70,6 +71,11 @@ std::shared_ptr<Font> MakeFamily(const Family& f) {
   return std::make_shared<Font>(f.name, std::move(files));
 }
 
+// Fonts found by name in the App's world; Find may run on any thread.
+struct KnownFonts {
+  std::mutex mutex;
+  std::unordered_map<std::string, std::shared_ptr<Font>> byName;
+};
 
 }  // namespace
 
@@ -88,9 +94,9 @@ std::shared_ptr<Font> Font::Default() {
 }
 
 std::shared_ptr<Font> Font::Find(std::string_view nameOrPath) {
-  static std::mutex mutex;
-  static std::unordered_map<std::string, std::shared_ptr<Font>> known;
-  std::lock_guard lock(mutex);
+  KnownFonts& fonts = World().Get<KnownFonts>();
+  std::lock_guard lock(fonts.mutex);
+  auto& known = fonts.byName;
   const std::string key(nameOrPath);
   if (auto it = known.find(key); it != known.end()) return it->second;
   std::shared_ptr<Font> font;
@@ -291,9 +297,11 @@ const std::shared_ptr<Texture2D>& FontFace::Page(int index) {
 
 // ---------------------------------------------------------------- FontCache
 
-FontCache& FontCache::Instance() {
-  static FontCache cache;
-  return cache;
+FontCache& FontCache::Instance() { return World().Get<FontCache>(); }
+
+FontCache::~FontCache() {
+  m_faces.clear();
+  if (m_ttfStarted) TTF_Quit();
 }
 
 FontFace* FontCache::GetFile(const std::string& file, int size, int synthStyle, bool withFallbacks) {

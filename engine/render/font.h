@@ -110,9 +110,16 @@ class FontFace {
   int m_shelfX = 0, m_shelfY = 0, m_shelfHeight = 0;
 };
 
-// Faces by file and pixel size, shared for the whole run.
+// Faces by file and pixel size, shared for the whole run: one cache in each
+// App's world, freed with it.
 class FontCache {
  public:
+  FontCache() = default;
+  ~FontCache();
+  FontCache(const FontCache&) = delete;
+  FontCache& operator=(const FontCache&) = delete;
+
+  // The cache of the App's world.
   static FontCache& Instance();
   // Null when the font has no file that opens.
   FontFace* Get(const Font& font, FontStyle style, int pixelSize);

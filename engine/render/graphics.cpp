@@ -14,54 +14,77 @@
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
 #include "engine/render/texture.h"
+#include "engine/slots.h"
 #include "engine/time.h"
 
 namespace engine {
 namespace {
-Graphics* g_current = nullptr;
+// The Graphics of the App's world: the newest live one.
+struct CurrentGraphics {
+  Graphics* graphics = nullptr;
+};
 }  // namespace
 
 namespace detail {
-raster::Surface* ScreenSurface() { return g_current ? &g_current->screen() : nullptr; }
+raster::Surface* ScreenSurface() {
+  Graphics* g = Graphics::Current();
+  return g ? &g->screen() : nullptr;
+}
 }  // namespace detail
 
 Graphics::Graphics(App& app, GraphicsOptions options) : m_app(app), m_dpi(options.dpi) {
   m_screen.Resize(std::max(1, options.screenWidth), std::max(1, options.screenHeight));
-  m_previous = g_current;
-  g_current = this;
+  auto& current = m_app.Slots().Get<CurrentGraphics>();
+  m_previous = current.graphics;
+  current.graphics = this;
   m_hook = m_app.AddHook(FramePhase::Render, [this] { RenderFrame(true); });
 }
 
 Graphics::~Graphics() {
   m_app.RemoveHook(m_hook);
   AttachWindow(nullptr);
-  if (g_current == this) g_current = m_previous;
+  if (auto* current = m_app.Slots().Find<CurrentGraphics>(); current && current->graphics == this)
+    current->graphics = m_previous;
 }
 
-Graphics* Graphics::Current() { return g_current; }
+Graphics* Graphics::Current() {
+  const auto* current = World().Find<CurrentGraphics>();
+  return current ? current->graphics : nullptr;
+}
 
-int Screen::width() { return g_current ? g_current->screenWidth() : GraphicsOptions{}.screenWidth; }
-int Screen::height() { return g_current ? g_current->screenHeight() : GraphicsOptions{}.screenHeight; }
-float Screen::dpi() { return g_current ? g_current->dpi() : GraphicsOptions{}.dpi; }
+int Screen::width() {
+  Graphics* g = Graphics::Current();
+  return g ? g->screenWidth() : GraphicsOptions{}.screenWidth;
+}
+int Screen::height() {
+  Graphics* g = Graphics::Current();
+  return g ? g->screenHeight() : GraphicsOptions{}.screenHeight;
+}
+float Screen::dpi() {
+  Graphics* g = Graphics::Current();
+  return g ? g->dpi() : GraphicsOptions{}.dpi;
+}
 
 bool ScreenCapture::CaptureScreenshot(const std::filesystem::path& path) {
-  if (!g_current) {
+  Graphics* g = Graphics::Current();
+  if (!g) {
     Log::Error("CaptureScreenshot: there is no screen");
     return false;
   }
   std::filesystem::path target = path;
   if (target.is_relative())
     if (App* app = App::Current()) target = app->Application().persistentDataPath() / target;
-  return g_current->SaveScreenshot(target);
+  return g->SaveScreenshot(target);
 }
 
 std::shared_ptr<Texture2D> ScreenCapture::CaptureScreenshotAsTexture() {
-  if (!g_current) {
+  Graphics* g = Graphics::Current();
+  if (!g) {
     Log::Error("CaptureScreenshotAsTexture: there is no screen");
     return nullptr;
   }
-  g_current->RenderFrame(false);
-  const raster::Surface& s = g_current->screen();
+  g->RenderFrame(false);
+  const raster::Surface& s = g->screen();
   auto tex = Texture2D::Create(s.width(), s.height(), TextureFormat::RGB24);
   std::vector<Color32> px(s.size());
   for (std::size_t i = 0; i < px.size(); ++i) px[i] = Color32::FromPacked(s.data()[i]);

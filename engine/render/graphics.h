@@ -43,7 +43,7 @@ class Graphics {
   Graphics(const Graphics&) = delete;
   Graphics& operator=(const Graphics&) = delete;
 
-  // The most recently constructed live Graphics, or null.
+  // The most recently constructed live Graphics of the App's world, or null.
   static Graphics* Current();
 
   int screenWidth() const { return m_screen.width(); }

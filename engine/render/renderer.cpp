@@ -4,6 +4,7 @@
 
 #include "engine/log.h"
 #include "engine/render/texture.h"
+#include "engine/slots.h"
 
 namespace engine {
 namespace {
@@ -129,28 +130,34 @@ void RenderContext::DrawPixels(std::span<const raster::Vertex> vertices, std::sp
 
 // ---------------------------------------------------------------- Renderer
 
-const std::shared_ptr<Material>& DefaultVertexColorMaterial() {
-  static const std::shared_ptr<Material> material =
-      std::make_shared<Material>(ShaderKind::VertexColor, "Default-VertexColor");
-  return material;
-}
-
 namespace {
-std::vector<Renderer*>& Registry() {
-  static std::vector<Renderer*> renderers;
-  return renderers;
-}
+// The built-in materials of the App's world (a run may change them).
+struct BuiltinMaterials {
+  std::shared_ptr<Material> vertexColor = std::make_shared<Material>(ShaderKind::VertexColor, "Default-VertexColor");
+};
 }  // namespace
 
-const std::vector<Renderer*>& detail::AllRenderers() { return Registry(); }
+const std::shared_ptr<Material>& DefaultVertexColorMaterial() { return World().Get<BuiltinMaterials>().vertexColor; }
+
+namespace {
+// The renderers of the App's world.
+struct RendererList {
+  std::vector<Renderer*> renderers;
+};
+}  // namespace
+
+const std::vector<Renderer*>& detail::AllRenderers() { return World().Get<RendererList>().renderers; }
 
 Renderer::Renderer() {
-  m_registrySlot = Registry().size();
-  Registry().push_back(this);
+  auto& r = World().Get<RendererList>().renderers;
+  m_registrySlot = r.size();
+  r.push_back(this);
 }
 
 Renderer::~Renderer() {
-  auto& r = Registry();
+  auto* list = World().Find<RendererList>();
+  if (!list) return;
+  auto& r = list->renderers;
   if (m_registrySlot >= r.size() || r[m_registrySlot] != this) return;
   r[m_registrySlot] = r.back();
   r[m_registrySlot]->m_registrySlot = m_registrySlot;

@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/render/etc.h"
 #include "engine/render/image_codec.h"
+#include "engine/slots.h"
 
 namespace engine {
 namespace {
@@ -512,16 +513,14 @@ struct TemporaryEntry {
   std::int64_t lastUsed = 0;
 };
 
+// The active target and the pool of temporaries of the App's world.
 struct RenderTextureState {
   std::shared_ptr<RenderTexture> active;
   std::vector<TemporaryEntry> temporaries;
   std::int64_t frame = 0;
 };
 
-RenderTextureState& State() {
-  static RenderTextureState state;
-  return state;
-}
+RenderTextureState& State() { return World().Get<RenderTextureState>(); }
 
 constexpr std::int64_t kTemporaryIdleFrames = 30;
 
@@ -577,13 +576,6 @@ void RenderTexture::CollectTemporaries(std::int64_t frame) {
     if (s.active != e.texture) e.texture->Destroy();
     return true;
   });
-}
-
-void RenderTexture::ClearTemporaries() {
-  auto& s = State();
-  for (auto& e : s.temporaries)
-    if (!e.inUse && s.active != e.texture) e.texture->Destroy();
-  std::erase_if(s.temporaries, [](const TemporaryEntry& e) { return !e.inUse; });
 }
 
 std::shared_ptr<RenderTexture> RenderTexture::active() {

@@ -192,14 +192,13 @@ class RenderTexture : public Texture {
   raster::Surface& surface() { return m_surface; }
   const raster::Surface& surface() const { return m_surface; }
 
-  // A target of that size and format from a shared pool; give it back with
-  // ReleaseTemporary. Its contents are undefined.
+  // A target of that size and format, kept for reuse in the App's world;
+  // give it back with ReleaseTemporary. Its contents are undefined.
   static std::shared_ptr<RenderTexture> GetTemporary(int width, int height, int depth = 0,
                                                      RenderTextureFormat format = RenderTextureFormat::ARGB32);
   static void ReleaseTemporary(const std::shared_ptr<RenderTexture>& texture);
   // Frees temporaries unused for a while (the renderer calls this each frame).
   static void CollectTemporaries(std::int64_t frame);
-  static void ClearTemporaries();
 
   // The target ReadPixels reads from and Graphics::Blit's default source;
   // null means the screen.

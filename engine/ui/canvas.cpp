@@ -7,6 +7,7 @@
 #include "engine/app.h"
 #include "engine/render/camera.h"
 #include "engine/render/graphics.h"
+#include "engine/slots.h"
 #include "engine/time.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout.h"
@@ -17,18 +18,23 @@ namespace engine::ui {
 
 namespace {
 
+// The user interface's share of the App's world.
 struct HookState {
-  std::weak_ptr<int> appToken;
+  bool hooked = false;  // the Layout phase hook is on this world's App
   std::weak_ptr<int> graphicsToken;
   Graphics* graphics = nullptr;
   Graphics::OverlayId overlay = 0;
   std::vector<Canvas*> canvases;
+
+  HookState() = default;
+  HookState(const HookState&) = delete;
+  HookState& operator=(const HookState&) = delete;
+  ~HookState() {
+    if (graphics && !graphicsToken.expired()) graphics->RemoveOverlay(overlay);
+  }
 };
 
-HookState& HS() {
-  static HookState s;
-  return s;
-}
+HookState& HS() { return World().Get<HookState>(); }
 
 void EnsureOverlay() {
   auto& s = HS();
@@ -63,11 +69,11 @@ namespace detail {
 
 void EnsureHooks() {
   auto& s = HS();
-  App* app = App::Current();
-  if (app && s.appToken.expired()) {
-    auto token = std::make_shared<int>(0);
-    s.appToken = token;
-    app->AddHook(FramePhase::Layout, [token] { LayoutPhase(); });
+  if (!s.hooked) {
+    if (App* app = App::Current()) {
+      s.hooked = true;
+      app->AddHook(FramePhase::Layout, [] { LayoutPhase(); });
+    }
   }
   EnsureOverlay();
 }
@@ -78,7 +84,9 @@ void RegisterCanvas(Canvas* canvas) {
   EnsureHooks();
 }
 
-void UnregisterCanvas(Canvas* canvas) { std::erase(HS().canvases, canvas); }
+void UnregisterCanvas(Canvas* canvas) {
+  if (auto* s = World().Find<HookState>()) std::erase(s->canvases, canvas);
+}
 
 std::vector<Canvas*>& CanvasList() { return HS().canvases; }
 

@@ -7,6 +7,7 @@
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
+#include "engine/slots.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_mask.h"
@@ -16,8 +17,6 @@
 namespace engine::ui {
 
 namespace {
-
-detail::DrawStats g_building;
 
 // Local → pixel transform of a node, as a 2D affine map (UI nodes are flat;
 // z only orders cameras' renderers, which the canvas does not).
@@ -87,6 +86,7 @@ struct Walker {
   int depth = 0;
   Canvas* canvas = nullptr;
   std::vector<Graphic*> graphics;
+  detail::DrawStats* stats = nullptr;  // drawing only
 
   void Node(GameObject* go, const Affine& m, float alpha, bool blocks, bool hasClip, PixelRect clip, bool isRoot);
   void Draw(Graphic* g, const Affine& m, float alpha, bool hasClip, const PixelRect& clip, Mask* mask);
@@ -101,7 +101,7 @@ void Walker::Draw(Graphic* g, const Affine& m, float alpha, bool hasClip, const 
   const PixelRect area{static_cast<float>(clipI.x0), static_cast<float>(clipI.y0), static_cast<float>(clipI.x1),
                        static_cast<float>(clipI.y1)};
   if (clipI.Empty() || !bounds.Overlaps(area)) {
-    ++g_building.culled;
+    ++stats->culled;
     return;
   }
   const Color tint = g->rendererColor();
@@ -151,7 +151,7 @@ void Walker::Draw(Graphic* g, const Affine& m, float alpha, bool hasClip, const 
     }
   }
   context->SetClip(saved);
-  ++g_building.drawn;
+  ++stats->drawn;
 }
 
 void Walker::Node(GameObject* go, const Affine& parent, float alpha, bool blocks, bool hasClip, PixelRect clip,
@@ -172,7 +172,7 @@ void Walker::Node(GameObject* go, const Affine& parent, float alpha, bool blocks
                        static_cast<float>(baseClip.x1), static_cast<float>(baseClip.y1)};
         if (hasClip) area = area.Intersect(clip);
         if (!b.Overlaps(area)) {
-          ++g_building.culled;
+          ++stats->culled;
           return;
         }
       } else if (!b.Contains(point)) {
@@ -181,8 +181,9 @@ void Walker::Node(GameObject* go, const Affine& parent, float alpha, bool blocks
     }
     RectTransform::UIParts& parts = rt->uiParts();
     // A nested canvas that sorts itself is drawn as a root of its own.
-    if (!isRoot && parts.canvas && parts.canvas->overrideSorting()) return;
-    if (CanvasGroup* g = parts.group) {
+    if (!isRoot)
+      if (Canvas* c = parts.canvas.get(); c && c->overrideSorting()) return;
+    if (CanvasGroup* g = parts.group.get()) {
       if (g->ignoreParentGroups()) {
         alpha = g->alpha();
         blocks = g->blocksRaycasts();
@@ -191,11 +192,12 @@ void Walker::Node(GameObject* go, const Affine& parent, float alpha, bool blocks
         blocks = blocks && g->blocksRaycasts();
       }
     }
-    mask = parts.mask;
-    if (parts.rectMask || mask) {
-      const Rect local = parts.rectMask ? parts.rectMask->clipRect() : rt->rect();
+    mask = parts.mask.get();
+    RectMask2D* rectMask = parts.rectMask.get();
+    if (rectMask || mask) {
+      const Rect local = rectMask ? rectMask->clipRect() : rt->rect();
       PixelRect r = Bound(m, local);
-      if (parts.rectMask && mask) r = r.Intersect(Bound(m, rt->rect()));
+      if (rectMask && mask) r = r.Intersect(Bound(m, rt->rect()));
       clip = hasClip ? clip.Intersect(r) : r;
       hasClip = true;
       // Nothing under a mask can be hit outside it.
@@ -203,7 +205,9 @@ void Walker::Node(GameObject* go, const Affine& parent, float alpha, bool blocks
     }
     if (!parts.graphics.empty()) {
       // Graphics may be switched off by the code they call: take a copy.
-      graphics.assign(parts.graphics.begin(), parts.graphics.end());
+      graphics.clear();
+      for (const auto& h : parts.graphics)
+        if (Graphic* g = h.get()) graphics.push_back(g);
       for (Graphic* g : graphics) {
         if (context && mask && mask->graphic() == g && !mask->showMaskGraphic()) {
           ++depth;  // the hidden mask graphic still takes hits
@@ -242,6 +246,7 @@ void DrawCanvas(Canvas& canvas, RenderContext& context, const Matrix4x4& worldTo
   w.context = &context;
   w.baseClip = context.clip().Intersect(context.bounds());
   w.canvas = &canvas;
+  w.stats = &World().Get<DrawStats>();
   const float alpha = CanvasGroup::EffectiveAlpha(go->parent());
   w.Node(go, RootAffine(canvas, worldToPixel), alpha, true, false, {}, true);
 }
@@ -267,9 +272,12 @@ void RaycastCanvas(Canvas& canvas, Vector2 screenPoint, std::vector<GraphicHit>&
                    [](const GraphicHit& a, const GraphicHit& b) { return a.depth > b.depth; });
 }
 
-DrawStats LastDrawStats() { return g_building; }
+DrawStats LastDrawStats() {
+  const DrawStats* s = World().Find<DrawStats>();
+  return s ? *s : DrawStats{};
+}
 
-void ResetDrawStats() { g_building = {}; }
+void ResetDrawStats() { World().Get<DrawStats>() = {}; }
 
 }  // namespace detail
 

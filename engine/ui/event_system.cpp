@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/input/input.h"
+#include "engine/slots.h"
 #include "engine/time.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -12,17 +13,24 @@ namespace engine::ui {
 
 namespace {
 
-std::vector<BaseRaycaster*>& Raycasters() {
-  static std::vector<BaseRaycaster*> list;
-  return list;
+// The raycasters and event systems of the App's world.
+struct EventLists {
+  std::vector<BaseRaycaster*> raycasters;
+  std::vector<EventSystem*> systems;
+};
+
+std::vector<BaseRaycaster*>& Raycasters() { return World().Get<EventLists>().raycasters; }
+std::vector<EventSystem*>& Systems() { return World().Get<EventLists>().systems; }
+
+template <class T>
+void Unlist(std::vector<T*> EventLists::*list, T* item) {
+  if (auto* lists = World().Find<EventLists>()) std::erase(lists->*list, item);
 }
 
-std::vector<EventSystem*>& Systems() {
-  static std::vector<EventSystem*> list;
-  return list;
+Camera* CameraOf(const RaycastResult& r) {
+  BaseRaycaster* module = r.module.get();
+  return module ? module->eventCamera() : nullptr;
 }
-
-Camera* CameraOf(const RaycastResult& r) { return r.module ? r.module->eventCamera() : nullptr; }
 
 void SetPress(PointerEventData& d, GameObject* press) {
   if (d.pointerPress == press) return;
@@ -40,6 +48,9 @@ GameObject* CommonRoot(GameObject* a, GameObject* b) {
 
 }  // namespace
 
+BaseEventData::BaseEventData(EventSystem* system) : m_system(system) {}
+EventSystem* BaseEventData::eventSystem() const { return m_system.get(); }
+
 Camera* PointerEventData::enterEventCamera() const { return CameraOf(pointerCurrentRaycast); }
 Camera* PointerEventData::pressEventCamera() const { return CameraOf(pointerPressRaycast); }
 
@@ -52,7 +63,7 @@ void BaseRaycaster::OnEnable() {
   if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
 }
 
-void BaseRaycaster::OnDisable() { std::erase(Raycasters(), this); }
+void BaseRaycaster::OnDisable() { Unlist(&EventLists::raycasters, this); }
 
 Canvas* GraphicRaycaster::canvas() const { return GetComponent<Canvas>(); }
 
@@ -94,9 +105,7 @@ struct EventSystem::Pointer {
 };
 
 EventSystem::EventSystem() = default;
-EventSystem::~EventSystem() {
-  std::erase(Systems(), this);
-}
+EventSystem::~EventSystem() { Unlist(&EventLists::systems, this); }
 
 EventSystem* EventSystem::current() {
   auto& list = Systems();
@@ -111,7 +120,7 @@ void EventSystem::OnEnable() {
 }
 
 void EventSystem::OnDisable() {
-  std::erase(Systems(), this);
+  Unlist(&EventLists::systems, this);
   ReleaseAll();
 }
 
@@ -180,8 +189,8 @@ void EventSystem::RaycastAll(PointerEventData& eventData, std::vector<RaycastRes
   RaycastWith(detail::CanvasesInDrawOrder(), eventData, raycastResults);
 }
 
-void EventSystem::Hit(PointerEventData& data) {
-  RaycastWith(m_order, data, m_raycastResults);
+void EventSystem::Hit(const std::vector<Canvas*>& order, PointerEventData& data) {
+  RaycastWith(order, data, m_raycastResults);
   if (m_raycastResults.empty())
     data.pointerCurrentRaycast.Clear();
   else
@@ -203,7 +212,7 @@ const PointerEventData* EventSystem::GetPointerData(int pointerId) const {
 
 void EventSystem::Process() {
   detail::UpdateCanvases();
-  m_order = detail::CanvasesInDrawOrder();
+  const std::vector<Canvas*> order = detail::CanvasesInDrawOrder();
   const std::vector<Touch> touches = Input::touches();
 
   // A pointer whose touch went away without an end is let go.
@@ -244,7 +253,7 @@ void EventSystem::Process() {
       d.delta = t.position - d.position;
       d.position = t.position;
     }
-    Hit(d);
+    Hit(order, d);
     const int id = t.fingerId;
     if (released) std::erase_if(m_pointers, [id](const std::shared_ptr<Pointer>& q) { return q->data.pointerId == id; });
     ProcessPress(*p, pressed, released, cancelled);
@@ -267,7 +276,7 @@ void EventSystem::Process() {
     d.delta = Input::mousePosition() - d.position;
     d.position = Input::mousePosition();
     d.scrollDelta = wheel;
-    Hit(d);
+    Hit(order, d);
     GameObject* over = d.pointerCurrentRaycast.gameObject.get();
     if (GameObject* handler = ExecuteEvents::GetEventHandler<IScrollHandler>(over))
       ExecuteEvents::Execute(handler, d, ExecuteEvents::scrollHandler);

@@ -43,8 +43,8 @@ class EventSystem;
 
 struct RaycastResult {
   Handle<GameObject> gameObject;
-  BaseRaycaster* module = nullptr;
-  Graphic* graphic = nullptr;
+  Handle<BaseRaycaster> module;
+  Handle<Graphic> graphic;
   float distance = 0;
   int depth = 0;
   int sortingOrder = 0;
@@ -56,16 +56,16 @@ struct RaycastResult {
 
 class BaseEventData {
  public:
-  explicit BaseEventData(EventSystem* system = nullptr) : m_system(system) {}
+  explicit BaseEventData(EventSystem* system = nullptr);
   virtual ~BaseEventData() = default;
-  EventSystem* eventSystem() const { return m_system; }
+  EventSystem* eventSystem() const;
   // Marks the event as handled.
   void Use() { m_used = true; }
   bool used() const { return m_used; }
   void Reset() { m_used = false; }
 
  private:
-  EventSystem* m_system;
+  Handle<EventSystem> m_system;
   bool m_used = false;
 };
 
@@ -192,6 +192,7 @@ class BaseRaycaster : public UIBehaviour {
   // index is in front); -1 when it draws nothing this frame.
   virtual int SortIndex(const std::vector<Canvas*>& drawOrder) const = 0;
 
+  // The enabled raycasters of the App's world.
   static const std::vector<BaseRaycaster*>& all();
 
  protected:
@@ -215,7 +216,8 @@ class EventSystem : public UIBehaviour {
   EventSystem();
   ~EventSystem() override;
 
-  // The event system in use: the last one enabled that is still enabled.
+  // The event system in use in the App's world: the last one enabled that
+  // is still enabled.
   static EventSystem* current();
 
   // Pixels a press must move before a drag begins.
@@ -245,12 +247,12 @@ class EventSystem : public UIBehaviour {
   void ProcessDrag(PointerEventData& data);
   void HandlePointerExitAndEnter(PointerEventData& data, GameObject* newEnterTarget);
   void ReleaseAll();
-  void Hit(PointerEventData& data);
+  // Hit-tests the pointer against the canvases in `order` (this frame's drawing order).
+  void Hit(const std::vector<Canvas*>& order, PointerEventData& data);
   void RaycastWith(const std::vector<Canvas*>& order, PointerEventData& data, std::vector<RaycastResult>& out);
 
   int m_pixelDragThreshold = 10;
   std::vector<std::shared_ptr<Pointer>> m_pointers;
-  std::vector<Canvas*> m_order;  // canvases in drawing order, this frame
   std::unique_ptr<PointerEventData> m_mouse;
   std::vector<RaycastResult> m_raycastResults;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/slots.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
@@ -22,10 +23,12 @@ struct CrossFade {
   bool useRGB = true;
 };
 
-std::vector<CrossFade>& Fades() {
-  static std::vector<CrossFade> fades;
-  return fades;
-}
+// Running cross-fades of the App's world.
+struct CrossFades {
+  std::vector<CrossFade> list;
+};
+
+std::vector<CrossFade>& Fades() { return World().Get<CrossFades>().list; }
 
 Color Blend(const Color& from, const Color& to, float t, bool useAlpha, bool useRGB) {
   const Color c = Color::Lerp(from, to, t);
@@ -66,15 +69,14 @@ std::shared_ptr<Material> Graphic::materialForRendering() {
 
 Canvas* Graphic::canvas() const {
   const std::uint64_t v = RectTransform::HierarchyVersion();
-  if (m_canvasVersion == v && m_canvas && !m_canvas->IsDestroyed() && m_canvas->enabled()) return m_canvas;
-  m_canvas = nullptr;
-  for (GameObject* o = gameObject(); o; o = o->parent())
-    if (auto* c = o->GetComponent<Canvas>(); c && c->enabled()) {
-      m_canvas = c;
-      break;
-    }
+  if (m_canvasVersion == v)
+    if (Canvas* c = m_canvas.get(); c && c->enabled()) return c;
+  Canvas* found = nullptr;
+  for (GameObject* o = gameObject(); o && !found; o = o->parent())
+    if (auto* c = o->GetComponent<Canvas>(); c && c->enabled()) found = c;
+  m_canvas = found;
   m_canvasVersion = v;
-  return m_canvas;
+  return found;
 }
 
 void Graphic::SetAllDirty() {
@@ -151,7 +153,8 @@ void Graphic::OnDisable() {
 }
 
 void Graphic::OnDestroy() {
-  std::erase_if(Fades(), [this](const CrossFade& f) { return f.graphic == this; });
+  if (auto* fades = World().Find<CrossFades>())
+    std::erase_if(fades->list, [this](const CrossFade& f) { return f.graphic == this; });
 }
 
 void Graphic::CrossFadeColor(const Color& target, float duration, bool /*ignoreTimeScale*/, bool useAlpha,

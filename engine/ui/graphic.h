@@ -131,7 +131,8 @@ class Graphic : public UIBehaviour {
   // Sets the size to the content's own size (sprite, texture).
   virtual void SetNativeSize() {}
 
-  // Advances running cross-fades by `dt` seconds (the UI system's frame step).
+  // Advances the running cross-fades of the App's world by `dt` seconds
+  // (the UI system's frame step).
   static void TickCrossFades(float dt);
 
  protected:
@@ -157,7 +158,7 @@ class Graphic : public UIBehaviour {
  private:
   VertexHelper m_mesh;
   Rect m_meshBounds;
-  mutable Canvas* m_canvas = nullptr;
+  mutable Handle<Canvas> m_canvas;
   mutable std::uint64_t m_canvasVersion = 0;
 };
 

@@ -4,23 +4,22 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/slots.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine::ui {
 
 namespace {
 
+// The layout rebuilder of the App's world.
 struct RebuildState {
   std::vector<Handle<RectTransform>> dirty;
   bool rebuilding = false;
-  RectTransform* currentRoot = nullptr;
+  RectTransform* currentRoot = nullptr;  // set only while it is laid out
   long count = 0;
 };
 
-RebuildState& RS() {
-  static RebuildState s;
-  return s;
-}
+RebuildState& RS() { return World().Get<RebuildState>(); }
 
 float Get(Vector2 v, int axis) { return axis == 0 ? v.x : v.y; }
 void Put(Vector2& v, int axis, float value) { (axis == 0 ? v.x : v.y) = value; }
@@ -245,14 +244,14 @@ void LayoutGroup::CollectChildren() {
   if (!go) return;
   for (const auto& child : go->children()) {
     if (!child->activeSelf() || child->IsDestroyed()) continue;
-    m_seen.push_back(child.get());
+    m_seen.push_back(Ref(child.get()));
     auto* rt = dynamic_cast<RectTransform*>(child->transform());
     if (!rt) continue;
     bool ignore = false;
     for (const auto& c : child->components())
       if (auto* ig = dynamic_cast<ILayoutIgnorer*>(c.get()); ig && c->enabled() && !c->IsDestroyed() && ig->ignoreLayout())
         ignore = true;
-    if (!ignore) m_rectChildren.push_back(rt);
+    if (!ignore) m_rectChildren.push_back(Ref(rt));
   }
 }
 
@@ -263,7 +262,9 @@ void LayoutGroup::Update() {
   std::size_t k = 0;
   for (const auto& child : go->children()) {
     if (!child->activeSelf() || child->IsDestroyed()) continue;
-    if (k >= m_seen.size() || m_seen[k] != child.get()) {
+    // By identity: a child that went since the last pass has dirtied the
+    // layout already, so a newcomer at its address cannot be missed.
+    if (k >= m_seen.size() || !(m_seen[k] == child.get())) {
       SetDirty();
       return;
     }
@@ -360,7 +361,9 @@ void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int axis, bool isVertical) {
   const bool forceExpand = axis == 0 ? m_childForceExpandWidth : m_childForceExpandHeight;
   float totalMin = combinedPadding, totalPreferred = combinedPadding, totalFlexible = 0;
   const bool alongOtherAxis = isVertical ^ (axis == 1);
-  for (RectTransform* child : m_rectChildren) {
+  for (const auto& handle : m_rectChildren) {
+    RectTransform* child = handle.get();
+    if (!child) continue;
     float min, preferred, flexible;
     GetChildSizes(child, axis, controlSize, forceExpand, min, preferred, flexible);
     if (useScale) {
@@ -396,7 +399,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
   const float alignmentOnAxis = GetAlignmentOnAxis(axis);
   const bool alongOtherAxis = isVertical ^ (axis == 1);
   const int n = static_cast<int>(m_rectChildren.size());
-  auto childAt = [&](int i) { return m_rectChildren[m_reverseArrangement ? n - 1 - i : i]; };
+  auto childAt = [&](int i) { return m_rectChildren[m_reverseArrangement ? n - 1 - i : i].get(); };
   auto scaleOf = [&](RectTransform* c) {
     return useScale ? (axis == 0 ? c->localScale().x : c->localScale().y) : 1.0f;
   };
@@ -404,6 +407,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
     const float innerSize = size - (axis == 0 ? m_padding.horizontal() : m_padding.vertical());
     for (int i = 0; i < n; ++i) {
       RectTransform* child = childAt(i);
+      if (!child) continue;
       float min, preferred, flexible;
       GetChildSizes(child, axis, controlSize, forceExpand, min, preferred, flexible);
       const float scale = scaleOf(child);
@@ -435,6 +439,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
                             0.0f, 1.0f);
   for (int i = 0; i < n; ++i) {
     RectTransform* child = childAt(i);
+    if (!child) continue;
     float min, preferred, flexible;
     GetChildSizes(child, axis, controlSize, forceExpand, min, preferred, flexible);
     const float scale = scaleOf(child);
@@ -548,9 +553,11 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
   const int n = static_cast<int>(m_rectChildren.size());
   if (axis == 0) {
     // Sizes only; the vertical pass places the cells.
-    for (RectTransform* child : m_rectChildren) {
-      child->SetAnchors(Vector2::up(), Vector2::up());
-      child->SetSizeDelta(m_cellSize);
+    for (const auto& handle : m_rectChildren) {
+      if (RectTransform* child = handle.get()) {
+        child->SetAnchors(Vector2::up(), Vector2::up());
+        child->SetSizeDelta(m_cellSize);
+      }
     }
     return;
   }
@@ -593,8 +600,8 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
     }
     if (cornerX == 1) posX = actualX - 1 - posX;
     if (cornerY == 1) posY = actualY - 1 - posY;
-    SetChildAlongAxis(m_rectChildren[i], 0, start.x + (m_cellSize.x + m_spacing.x) * posX, m_cellSize.x);
-    SetChildAlongAxis(m_rectChildren[i], 1, start.y + (m_cellSize.y + m_spacing.y) * posY, m_cellSize.y);
+    SetChildAlongAxis(m_rectChildren[i].get(), 0, start.x + (m_cellSize.x + m_spacing.x) * posX, m_cellSize.x);
+    SetChildAlongAxis(m_rectChildren[i].get(), 1, start.y + (m_cellSize.y + m_spacing.y) * posY, m_cellSize.y);
   }
 }
 
@@ -636,7 +643,7 @@ void TableLayoutGroup::CalculateLayoutInputVertical() {
   m_rowHeights.assign(rows, m_minimumRowHeight);
   for (int i = 0; i < n; ++i)
     m_rowHeights[i / columns] =
-        std::max(m_rowHeights[i / columns], LayoutUtility::GetPreferredSize(m_rectChildren[i], 1));
+        std::max(m_rowHeights[i / columns], LayoutUtility::GetPreferredSize(m_rectChildren[i].get(), 1));
   float height = m_padding.vertical();
   for (float h : m_rowHeights) height += h;
   if (rows > 0) height += m_rowSpacing * (rows - 1);
@@ -653,7 +660,7 @@ void TableLayoutGroup::SetLayoutHorizontal() {
     const int col = static_cast<int>(i) % columns;
     float x = start;
     for (int c = 0; c < col; ++c) x += m_columnWidths[c] + m_columnSpacing;
-    SetChildAlongAxis(m_rectChildren[i], 0, x, m_columnWidths[col]);
+    SetChildAlongAxis(m_rectChildren[i].get(), 0, x, m_columnWidths[col]);
   }
 }
 
@@ -668,7 +675,7 @@ void TableLayoutGroup::SetLayoutVertical() {
     if (row >= m_rowHeights.size()) break;
     float y = start;
     for (std::size_t r = 0; r < row; ++r) y += m_rowHeights[r] + m_rowSpacing;
-    SetChildAlongAxis(m_rectChildren[i], 1, y, m_rowHeights[row]);
+    SetChildAlongAxis(m_rectChildren[i].get(), 1, y, m_rowHeights[row]);
   }
 }
 

@@ -144,7 +144,7 @@ class LayoutGroup : public UIBehaviour, public ILayoutElement, public ILayoutGro
   int layoutPriority() const override { return 0; }
 
   // The children laid out by the last pass: active, not ignoring layout.
-  const std::vector<RectTransform*>& rectChildren() const { return m_rectChildren; }
+  const std::vector<Handle<RectTransform>>& rectChildren() const { return m_rectChildren; }
 
   void SetDirty();
 
@@ -171,12 +171,12 @@ class LayoutGroup : public UIBehaviour, public ILayoutElement, public ILayoutGro
 
   RectOffset m_padding;
   TextAnchor m_childAlignment = TextAnchor::UpperLeft;
-  std::vector<RectTransform*> m_rectChildren;
+  std::vector<Handle<RectTransform>> m_rectChildren;
 
  private:
   Vector2 m_totalMin, m_totalPreferred, m_totalFlexible;
   // Children seen at the last pass, to notice activation changes.
-  std::vector<GameObject*> m_seen;
+  std::vector<Handle<GameObject>> m_seen;
 };
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {

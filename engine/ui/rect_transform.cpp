@@ -5,6 +5,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/slots.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_behaviour.h"
 
@@ -12,7 +13,11 @@ namespace engine::ui {
 
 namespace {
 
-std::uint64_t g_hierarchyVersion = 1;
+struct HierarchyVersionSlot {
+  std::uint64_t value = 1;
+};
+
+std::uint64_t& Version() { return World().Get<HierarchyVersionSlot>().value; }
 
 bool Same(const Rect& a, const Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
@@ -25,8 +30,8 @@ RectTransform* UIBehaviour::rectTransform() const { return RectTransform::Of(tra
 RectTransform::RectTransform() = default;
 RectTransform::~RectTransform() = default;
 
-std::uint64_t RectTransform::HierarchyVersion() { return g_hierarchyVersion; }
-void RectTransform::BumpHierarchyVersion() { ++g_hierarchyVersion; }
+std::uint64_t RectTransform::HierarchyVersion() { return Version(); }
+void RectTransform::BumpHierarchyVersion() { ++Version(); }
 
 RectTransform* RectTransform::Of(Transform* t) {
   if (!t) return nullptr;
@@ -58,7 +63,8 @@ const Rect& RectTransform::subtreeBounds(bool& unbounded) {
                          std::max(b.yMax(), r.yMax()));
   };
   bool open = false;
-  for (Graphic* g : m_parts.graphics) add(g->meshBounds());
+  for (const auto& h : m_parts.graphics)
+    if (Graphic* g = h.get()) add(g->meshBounds());
   if (GameObject* go = gameObject()) {
     for (const auto& child : go->children()) {
       RectTransform* c = Of(child->transform());
@@ -123,7 +129,7 @@ void RectTransform::SyncLocalPosition(const Rect& pr) {
 }
 
 void RectTransform::Apply(bool deriveAnchored) {
-  const Transform* p = parent();
+  Transform* p = parent();
   const Rect pr = ParentRect();
   if (m_deriveFromLocal || deriveAnchored) {
     // The local position is the truth (a plain transform taken over, or the
@@ -137,7 +143,7 @@ void RectTransform::Apply(bool deriveAnchored) {
   const float h = pr.height * (m_anchorMax.y - m_anchorMin.y) + m_sizeDelta.y;
   const Rect r{-m_pivot.x * w, -m_pivot.y * h, w, h};
   const bool wasFresh = m_fresh;
-  m_parentSeen = p;
+  if (!(m_parentSeen == p)) m_parentSeen = p;
   m_fresh = true;
   SyncLocalPosition(pr);
   if (wasFresh && Same(r, m_rect)) return;
@@ -309,7 +315,7 @@ void RectTransform::OnTransformChanged() {
 }
 
 void RectTransform::OnTransformParentChanged() {
-  ++g_hierarchyVersion;
+  BumpHierarchyVersion();
   m_boundsDirty = false;  // so that the new parents are marked too
   MarkBoundsDirty();
   // With worldPositionStays the anchored position was already derived from

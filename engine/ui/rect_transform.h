@@ -77,19 +77,19 @@ class RectTransform : public Transform {
   // The parent as a RectTransform, or null.
   RectTransform* parentRectTransform() const;
 
-  // Counts every parent change of any RectTransform (caches of "my canvas"
-  // compare against it).
+  // Counts every parent change of any RectTransform in the App's world
+  // (caches of "my canvas" compare against it).
   static std::uint64_t HierarchyVersion();
   static void BumpHierarchyVersion();
 
   // The object's enabled UI components that drawing and hit tests look at;
   // the components keep it up to date themselves.
   struct UIParts {
-    std::vector<Graphic*> graphics;
-    CanvasGroup* group = nullptr;
-    RectMask2D* rectMask = nullptr;
-    Mask* mask = nullptr;
-    Canvas* canvas = nullptr;
+    std::vector<Handle<Graphic>> graphics;
+    Handle<CanvasGroup> group;
+    Handle<RectMask2D> rectMask;
+    Handle<Mask> mask;
+    Handle<Canvas> canvas;
   };
   UIParts& uiParts() { return m_parts; }
 
@@ -126,7 +126,7 @@ class RectTransform : public Transform {
   Vector2 m_anchoredPosition{0, 0};
   Vector2 m_sizeDelta{100, 100};
   Rect m_rect{-50, -50, 100, 100};
-  const Transform* m_parentSeen = nullptr;
+  Handle<Transform> m_parentSeen;  // compared by identity
   bool m_fresh = false;        // m_parentSeen is meaningful
   bool m_deriveFromLocal = false;  // took over a plain transform: keep its place
   bool m_syncing = false;

@@ -24,9 +24,11 @@ class Graphic;
 namespace engine::ui::detail {
 
 // Installs the frame hook on the current App and the overlay on the current
-// Graphics when they are not installed yet (both are dropped with them).
+// Graphics when they are not installed yet (both are dropped with them). The
+// state lives in the App's world, so each new App gets its own hook.
 void EnsureHooks();
 
+// The enabled canvases of the App's world.
 void RegisterCanvas(Canvas* canvas);
 void UnregisterCanvas(Canvas* canvas);
 std::vector<Canvas*>& CanvasList();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "engine/app.h"
 #include "engine/clock.h"
 #include "engine/log.h"
+#include "engine/slots.h"
 
 namespace engine {
 namespace web {
@@ -76,16 +78,56 @@ int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, cur
   return t->abort.load(std::memory_order_relaxed) ? 1 : 0;
 }
 
+}  // namespace
+
+// The curl multi loop on a thread of its own.
 class Worker {
  public:
-  static Worker& Instance() {
-    static Worker worker;
-    return worker;
+  Worker() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    m_multi = curl_multi_init();
+    m_thread = std::thread([this] { Run(); });
+  }
+  ~Worker() { Stop(); }
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+
+  // Joins the thread; every transfer still pending or running ends aborted.
+  void Stop() {
+    if (m_stopped) return;
+    m_stopped = true;
+    {
+      std::lock_guard lock(m_mutex);
+      m_stop = true;
+    }
+    m_cv.notify_one();
+    curl_multi_wakeup(m_multi);
+    if (m_thread.joinable()) m_thread.join();
+    for (auto& [easy, t] : m_active) {
+      curl_multi_remove_handle(m_multi, easy);
+      curl_easy_cleanup(easy);
+      t->easy = nullptr;
+      EndAborted(*t);
+    }
+    m_active.clear();
+    {
+      std::lock_guard lock(m_mutex);
+      for (auto& t : m_pending) EndAborted(*t);
+      m_pending.clear();
+      m_count = 0;
+    }
+    curl_multi_cleanup(m_multi);
+    m_multi = nullptr;
+    curl_global_cleanup();
   }
 
   void Add(std::shared_ptr<Transfer> t) {
     {
       std::lock_guard lock(m_mutex);
+      if (m_stop) {
+        EndAborted(*t);
+        return;
+      }
       m_pending.push_back(std::move(t));
       ++m_count;
     }
@@ -97,6 +139,7 @@ class Worker {
     t->abort.store(true, std::memory_order_relaxed);
     {
       std::lock_guard lock(m_mutex);
+      if (m_stop) return;
       m_cancelled = true;
     }
     m_cv.notify_one();
@@ -109,28 +152,11 @@ class Worker {
   }
 
  private:
-  Worker() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    m_multi = curl_multi_init();
-    m_thread = std::thread([this] { Run(); });
-  }
-  ~Worker() {
-    {
-      std::lock_guard lock(m_mutex);
-      m_stop = true;
-    }
-    m_cv.notify_one();
-    curl_multi_wakeup(m_multi);
-    if (m_thread.joinable()) m_thread.join();
-    for (auto& [easy, t] : m_active) {
-      curl_multi_remove_handle(m_multi, easy);
-      curl_easy_cleanup(easy);
-      t->code = CURLE_ABORTED_BY_CALLBACK;
-      t->done.store(true, std::memory_order_release);
-    }
-    m_active.clear();
-    curl_multi_cleanup(m_multi);
-    curl_global_cleanup();
+  // A transfer its App left behind: done, with the abort's error.
+  static void EndAborted(Transfer& t) {
+    t.code = CURLE_ABORTED_BY_CALLBACK;
+    std::snprintf(t.errorBuffer, sizeof t.errorBuffer, "%s", "Request aborted");
+    t.done.store(true, std::memory_order_release);
   }
 
   void Start(const std::shared_ptr<Transfer>& t) {
@@ -237,7 +263,34 @@ class Worker {
   std::size_t m_count = 0;  // pending + active, guarded by m_mutex
   bool m_cancelled = false;
   bool m_stop = false;
+  bool m_stopped = false;  // main thread
 };
+
+namespace {
+
+// The web worker of the App's world, started by its first request and
+// joined when the world is cleared. Requests hold it weakly: one that
+// outlives its App finds its transfer ended.
+struct WorkerSlot {
+  std::shared_ptr<Worker> worker;
+  WorkerSlot() = default;
+  WorkerSlot(const WorkerSlot&) = delete;
+  WorkerSlot& operator=(const WorkerSlot&) = delete;
+  ~WorkerSlot() {
+    if (worker) worker->Stop();
+  }
+};
+
+std::shared_ptr<Worker> CurrentWorker() {
+  auto& slot = World().Get<WorkerSlot>();
+  if (!slot.worker) slot.worker = std::make_shared<Worker>();
+  return slot.worker;
+}
+
+// Stops a transfer on the request's worker, if that still runs.
+void Cancel(const std::weak_ptr<Worker>& worker, const std::shared_ptr<Transfer>& t) {
+  if (auto w = worker.lock()) w->Cancel(t);
+}
 
 bool HasFetchableScheme(std::string_view url) {
   auto lower = [](std::string_view s) {
@@ -251,7 +304,10 @@ bool HasFetchableScheme(std::string_view url) {
 
 }  // namespace
 
-std::size_t ActiveTransfers() { return Worker::Instance().Count(); }
+std::size_t ActiveTransfers() {
+  const WorkerSlot* slot = World().Find<WorkerSlot>();
+  return slot && slot->worker ? slot->worker->Count() : 0;
+}
 
 }  // namespace web
 
@@ -265,7 +321,7 @@ std::shared_ptr<WebRequest> WebRequest::Head(std::string url) {
 WebRequest::WebRequest(Method method, std::string url) : m_method(method), m_url(std::move(url)) {}
 
 WebRequest::~WebRequest() {
-  if (m_transfer && !m_transfer->done.load(std::memory_order_acquire)) web::Worker::Instance().Cancel(m_transfer);
+  if (m_transfer && !m_transfer->done.load(std::memory_order_acquire)) web::Cancel(m_worker, m_transfer);
 }
 
 double WebRequest::Now() const {
@@ -285,7 +341,9 @@ void WebRequest::Send() {
   m_transfer = std::make_shared<web::Transfer>();
   m_transfer->url = m_url;
   m_transfer->head = m_method == Method::Head;
-  web::Worker::Instance().Add(m_transfer);
+  std::shared_ptr<web::Worker> worker = web::CurrentWorker();
+  m_worker = worker;
+  worker->Add(m_transfer);
 }
 
 void WebRequest::Finish(Result result, std::string error) {
@@ -296,7 +354,7 @@ void WebRequest::Finish(Result result, std::string error) {
 
 void WebRequest::Abort() {
   if (m_done) return;
-  if (m_transfer) web::Worker::Instance().Cancel(m_transfer);
+  if (m_transfer) web::Cancel(m_worker, m_transfer);
   Finish(Result::ConnectionError, "Request aborted");
 }
 
@@ -323,7 +381,7 @@ bool WebRequest::IsDone() {
     return true;
   }
   if (m_timeout > 0 && Now() - m_startTime >= m_timeout) {
-    web::Worker::Instance().Cancel(m_transfer);
+    web::Cancel(m_worker, m_transfer);
     Finish(Result::ConnectionError, "Request timeout");
     return true;
   }

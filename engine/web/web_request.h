@@ -12,8 +12,10 @@
 // the current App's clock (so a test's fake clock drives it) and is checked
 // whenever the request is asked whether it is done, which Wait() does once
 // per frame. The worker only keeps a generous hard limit of its own as a
-// safety net. Destroying a request, or the App with the coroutines that hold
-// requests, aborts what is still in flight.
+// safety net. Each App has its own worker, started by its first request and
+// joined when the App goes. Destroying a request, or the App with the
+// coroutines that hold requests, aborts what is still in flight; a request
+// that outlives its App ends with "Request aborted".
 
 #include <cstdint>
 #include <map>
@@ -29,6 +31,7 @@ namespace engine {
 
 namespace web {
 struct Transfer;
+class Worker;
 }
 
 class WebRequest {
@@ -116,13 +119,15 @@ class WebRequest {
   std::vector<std::uint8_t> m_bytes;
   std::map<std::string, std::string> m_headers;
   std::shared_ptr<web::Transfer> m_transfer;
+  std::weak_ptr<web::Worker> m_worker;
 };
 
 namespace web {
 // The worker's hard limit on one transfer, in seconds (a safety net; the
 // request's own time-out is normally far shorter).
 inline constexpr long kHardTimeoutSeconds = 600;
-// Transfers the worker is running now (tests check that aborts are released).
+// Transfers the current App's worker is running now (tests check that
+// aborts are released).
 std::size_t ActiveTransfers();
 }  // namespace web
 

@@ -261,14 +261,12 @@ class Governor : public pools_test::PoolsFixture {
   void SetUp() override {
     PoolsFixture::SetUp();
     FpsManager::Reset();
-    engine::Input::Reset();
     FpsManager::Init(onUpdate_);
     hook_ = app_->AddHook(engine::FramePhase::Update, [this] { onUpdate_.Invoke(); });
   }
   void TearDown() override {
     app_->RemoveHook(hook_);
     FpsManager::Reset();
-    engine::Input::Reset();
     PoolsFixture::TearDown();
   }
   // Runs frames of game time until `seconds` have passed since start.

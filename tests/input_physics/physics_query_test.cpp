@@ -283,7 +283,9 @@ TEST_F(Physics3DTest, MovingAndBadMeshes) {
   EXPECT_EQ(Query({5.2f, 5.2f, 1}, 0.05f, kImage), Names{});
 }
 
-TEST(LayerNames, TableAndMasks) {
+using LayerNames = input_physics_test::AppTest;
+
+TEST_F(LayerNames, TableAndMasks) {
   EXPECT_EQ(LayerMask::NameToLayer("LayerImage"), 14);
   EXPECT_EQ(LayerMask::NameToLayer("Default"), 0);
   EXPECT_EQ(LayerMask::NameToLayer("nope"), -1);
@@ -295,8 +297,11 @@ TEST(LayerNames, TableAndMasks) {
   EXPECT_EQ(LayerMask::NameToLayer("Extra"), 21);
   EXPECT_EQ(LayerMask::LayerToName(20), "");
   EXPECT_FALSE(LayerMask::SetLayerName(32, "Out"));
-  LayerMask::ResetLayerNames();
+  // A fresh App starts from the project's table again.
+  StopApp();
+  StartApp();
   EXPECT_EQ(LayerMask::NameToLayer("Extra"), -1);
+  EXPECT_EQ(LayerMask::NameToLayer("LayerImage"), 14);
   EXPECT_FALSE(LayerMask::Of(-1).Contains(-1));
   EXPECT_TRUE(LayerMask::Of(31).Contains(31));
 }

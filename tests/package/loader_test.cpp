@@ -178,9 +178,6 @@ struct Marker : engine::Component {
 };
 
 TEST_F(PackageLoader, BinderAddsGameComponentsToEveryBuild) {
-  struct Reset {
-    ~Reset() { AssetPackage::SetBinder(nullptr); }
-  } reset;
   int calls = 0;
   AssetPackage::SetBinder([&](const engine::package::PictureData& data, engine::PictureObjects& objects) {
     ++calls;

@@ -420,7 +420,10 @@ TEST_F(CameraScene, OverlaysDrawAfterCamerasInOrder) {
 
 // ---------------------------------------------------------------- blits
 
-TEST(Blit, BilinearRescaleOfAClampedTexture) {
+// The active render target lives in the App's world: each test starts with none.
+using Blit = render_test::SceneTest;
+
+TEST_F(Blit, BilinearRescaleOfAClampedTexture) {
   auto src = engine::Texture2D::Create(2, 1, engine::TextureFormat::RGBA32);
   src->SetPixels32(std::vector<Color32>{{0, 0, 0, 255}, {255, 255, 255, 255}});
   src->SetWrapMode(engine::TextureWrapMode::Clamp);
@@ -435,10 +438,9 @@ TEST(Blit, BilinearRescaleOfAClampedTexture) {
   engine::Graphics::Blit(src, rt);
   EXPECT_EQ(rt->surface().At(1, 0).r, 0);
   EXPECT_EQ(rt->surface().At(2, 0).r, 255);
-  engine::RenderTexture::SetActive(nullptr);
 }
 
-TEST(Blit, ScaleAndOffsetCropAndAMaterialTints) {
+TEST_F(Blit, ScaleAndOffsetCropAndAMaterialTints) {
   auto src = engine::Texture2D::Create(4, 4, engine::TextureFormat::RGB24);
   std::vector<Color32> px(16, kRed);
   for (int y = 2; y < 4; ++y)
@@ -455,10 +457,12 @@ TEST(Blit, ScaleAndOffsetCropAndAMaterialTints) {
   engine::Graphics::Blit(src, rt, &tint);
   EXPECT_TRUE(Near(rt->surface().At(0, 0), Color32(128, 0, 0, 255), 1)) << Str(rt->surface().At(0, 0));
   EXPECT_EQ(rt->surface().At(7, 7), kBlue);
-  engine::RenderTexture::SetActive(nullptr);
 }
 
-TEST(RenderTexture, TemporariesAreReusedBySizeAndFreedWhenIdle) {
+// Temporaries live in the App's world: each test starts with none.
+using RenderTexture = render_test::SceneTest;
+
+TEST_F(RenderTexture, TemporariesAreReusedBySizeAndFreedWhenIdle) {
   auto a = engine::RenderTexture::GetTemporary(16, 16);
   auto b = engine::RenderTexture::GetTemporary(16, 16);
   EXPECT_NE(a, b);  // both in use
@@ -471,7 +475,6 @@ TEST(RenderTexture, TemporariesAreReusedBySizeAndFreedWhenIdle) {
   auto c = engine::RenderTexture::GetTemporary(16, 16);
   EXPECT_NE(c, a);
   engine::RenderTexture::ReleaseTemporary(c);
-  engine::RenderTexture::ClearTemporaries();
 }
 
 }  // namespace
@@ -511,7 +514,9 @@ TEST_F(WindowScene, TheWindowShowsTheScreenFlippedOnce) {
   EXPECT_EQ(Color32::FromPacked(px[3]), kWhite);
 }
 
-TEST(ReadPixels, ReadsWhatLiesInsideAndLogsTheRest) {
+using ReadPixels = render_test::SceneTest;
+
+TEST_F(ReadPixels, ReadsWhatLiesInsideAndLogsTheRest) {
   engine::Log::SetStderr(false);
   auto rt = engine::RenderTexture::Create(8, 8);
   for (int y = 0; y < 8; ++y)
@@ -530,5 +535,4 @@ TEST(ReadPixels, ReadsWhatLiesInsideAndLogsTheRest) {
   engine::Texture2D etc(4, 4, engine::TextureFormat::ETC2_RGB);
   etc.ReadPixels(engine::Rect(0, 0, 4, 4), 0, 0);
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "ReadPixels: unsupported"));
-  engine::RenderTexture::SetActive(nullptr);
 }

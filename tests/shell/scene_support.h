@@ -85,7 +85,6 @@ class ShellSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Log::SetStderr(false);
-    engine::Input::Reset();
     engine::AppOptions options;
     options.dataDir = m_dir / "data";
     options.assetsDir = m_dir / "assets";
@@ -106,7 +105,6 @@ class ShellSceneTest : public ::testing::Test {
     shell::WindowsManager::OnPopupChanged().Clear();
     menu::ModelsScroll::ResetAll();
     core::TexturesPoolsController::ClearAllPools(false);
-    engine::Input::Reset();
     engine::Log::SetStderr(true);
   }
 

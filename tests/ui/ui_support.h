@@ -33,14 +33,6 @@ class UITest : public zelvo_test::AppTest {
  protected:
   UITest() : zelvo_test::AppTest("zelvo-ui", /*quiet=*/true) {}
 
-  void SetUp() override {
-    engine::Input::Reset();
-    zelvo_test::AppTest::SetUp();
-  }
-  void TearDown() override {
-    zelvo_test::AppTest::TearDown();
-    engine::Input::Reset();
-  }
   // The data folder is the scratch folder itself; assets are the installed ones.
   void ConfigureOptions(engine::AppOptions& options) override {
     options.dataDir = dir();
