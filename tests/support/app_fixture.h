@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include "engine/clock.h"
 #include "engine/log.h"
 #include "engine/testing/frame_driver.h"
+#include "engine/thread_pool.h"
 
 namespace zelvo_test {
 
@@ -37,6 +39,27 @@ class TempDir {
 
  private:
   std::filesystem::path m_path;
+};
+
+// Holds every worker of a pool until Open (or its end), so work handed to
+// the pool meanwhile waits behind it.
+class PoolGate {
+ public:
+  explicit PoolGate(engine::ThreadPool& pool) : m_opened(m_gate.get_future().share()) {
+    for (unsigned i = 0; i < pool.Size(); ++i) pool.Submit([opened = m_opened] { opened.wait(); });
+  }
+  ~PoolGate() { Open(); }
+  PoolGate(const PoolGate&) = delete;
+  PoolGate& operator=(const PoolGate&) = delete;
+  void Open() {
+    if (!m_open) m_gate.set_value();
+    m_open = true;
+  }
+
+ private:
+  std::promise<void> m_gate;
+  std::shared_future<void> m_opened;
+  bool m_open = false;
 };
 
 // An App started in SetUp and stopped in TearDown. By default it is headless,
