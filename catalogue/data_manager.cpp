@@ -82,7 +82,7 @@ engine::Task<void> DataManager::Init() {
   NewsInfoPtr localNews = co_await GetNews(false);
   (void)localNews;
   if (!engine::Alive(self)) co_return;
-  engine::Forget(InitBonusList());
+  StartTask(InitBonusList());
   m_inited = true;
   co_await UpdateVersions(true);
   if (!engine::Alive(self)) co_return;
@@ -119,7 +119,7 @@ engine::Task<void> DataManager::UpdateVersions(bool isServer) {
   } catch (const std::exception& e) {
     DDebug::LogError(std::string(e.what()));
   }
-  if (!isServer && m_versionsInfo) co_return;
+  if (!engine::Alive(self) || (!isServer && m_versionsInfo)) co_return;
   std::optional<Json> reply;
   if (m_serverConnector) {
     std::optional<Json> fetched = co_await m_serverConnector->GetVersions();
@@ -163,6 +163,7 @@ engine::Task<ImagesInfoPtr> DataManager::GetImages(bool server) {
     co_return m_imagesInfo;
   }
   m_isImagesLoading = true;
+  FlightGuard clear{self, &DataManager::m_isImagesLoading};
   const auto& config = Config();
   try {
     if (!m_imagesInfo) {
@@ -238,9 +239,12 @@ engine::Task<ImagesInfoPtr> DataManager::GetImages(bool server) {
       }
       if (isUpdated) core::SystemExtends::SafeInvoke(OnImagesUpdated);
     }
+  } catch (const std::exception& e) {
+    DDebug::LogError(std::string("DataManager.GetImages error: ") + e.what());
   } catch (...) {
+    DDebug::LogError("DataManager.GetImages error");
   }
-  m_isImagesLoading = false;
+  if (!engine::Alive(self)) co_return nullptr;
   if (config.TestLowImages && m_imagesInfo) m_imagesInfo->TakeSmallImages(50);
   co_return m_imagesInfo;
 }
@@ -304,6 +308,7 @@ engine::Task<bool> DataManager::GetImagesFromServer() {
     co_return false;
   }
   m_loadingImagesList = true;
+  FlightGuard clear{self, &DataManager::m_loadingImagesList};
   m_serverListReceived = false;
   bool isModified = false;
   try {
@@ -331,7 +336,6 @@ engine::Task<bool> DataManager::GetImagesFromServer() {
   } catch (const std::exception& e) {
     DDebug::Log(std::string("DataManager.GetImagesFromServer error:") + e.what());
   }
-  m_loadingImagesList = false;
   co_return isModified;
 }
 
@@ -601,6 +605,7 @@ engine::Task<ImageInfoPtr> DataManager::GetTodayImage(engine::Handle<engine::Com
   auto self = engine::Ref(this);
   ImageInfoPtr found = co_await GetTodayImageInMemory(stopper);
   if (found) co_return found;
+  if (!engine::Alive(self) || !engine::Alive(stopper)) co_return nullptr;
   if (m_isLoadingImages) {
     auto done = [this, self, stopper] { return !engine::Alive(self) || !engine::Alive(stopper) || !m_isLoadingImages; };
     co_await engine::Until(done);

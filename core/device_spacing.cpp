@@ -24,30 +24,32 @@ void DeviceSpacing::Start() {
   if (engine::Transform* root = transform()->root())
     m_rootTr = root->gameObject()->GetComponentInChildren<engine::ui::RectTransform>(true);
   m_layoutElement = GetComponent<engine::ui::LayoutElement>();
-  if (m_rt) {
-    m_startPosition = m_rt->anchoredPosition().y;
-    m_startSize = m_rt->sizeDelta().y;
+  if (auto* rt = m_rt.get()) {
+    m_startPosition = rt->anchoredPosition().y;
+    m_startSize = rt->sizeDelta().y;
   }
   UpdateLayout();
 }
 
 void DeviceSpacing::UpdateLayout() {
-  if (!isActiveAndEnabled() || !m_rt) return;
+  engine::ui::RectTransform* rt = m_rt.get();
+  if (!isActiveAndEnabled() || !rt) return;
   float topPx = ScreenTools::GetStatusBarHeight;
   float bottomPx = ScreenTools::GetHomeIndicatorHeight;
   const GameConfig* config = GameConfig::Instance();
   if (withBanner && !(config && config->DisableAds) && BannerHeight()) bottomPx = std::max(bottomPx, BannerHeight()());
 
-  engine::Vector2 position = m_rt->anchoredPosition();
-  engine::Vector2 size = m_rt->sizeDelta();
+  engine::Vector2 position = rt->anchoredPosition();
+  engine::Vector2 size = rt->sizeDelta();
   position.y = m_startPosition;
   size.y = m_startSize;
 
   const float screenHeight = static_cast<float>(engine::Screen::height());
-  const float k = (m_rootTr && screenHeight > 0) ? m_rootTr->rect().height / screenHeight : 1.0f;
+  const engine::ui::RectTransform* root = m_rootTr.get();
+  const float k = (root && screenHeight > 0) ? root->rect().height / screenHeight : 1.0f;
   const float topUnits = std::max(topPx * k, MIN_TOP);
   const float bottomUnits = std::max(bottomPx * k, MIN_BOTTOM);
-  const float pivotY = m_rt->pivot().y;
+  const float pivotY = rt->pivot().y;
   const float f = m_isPivotDepending ? 1 - pivotY : 1;
 
   if (onlySize) {
@@ -69,9 +71,9 @@ void DeviceSpacing::UpdateLayout() {
       }
     }
   }
-  m_rt->SetAnchoredPosition(position);
-  m_rt->SetSizeDelta(size);
-  if (m_layoutElement) m_layoutElement->SetMinHeight(size.y);
+  rt->SetAnchoredPosition(position);
+  rt->SetSizeDelta(size);
+  if (auto* layout = m_layoutElement.get()) layout->SetMinHeight(size.y);
 }
 
 void ScaleWithParentWidth::Init(engine::ui::RectTransform* parent) {
@@ -99,19 +101,21 @@ void MaxLimitWidthRectTransform::Start() {
 void MaxLimitWidthRectTransform::LateUpdate() { Check(); }
 
 void MaxLimitWidthRectTransform::Check() {
-  if (!m_rt || !limitTransform) return;
-  const float limit = limitTransform->rect().width;
-  const float own = m_rt->sizeDelta().x;
+  engine::ui::RectTransform* rt = m_rt.get();
+  const engine::ui::RectTransform* limitRect = limitTransform.get();
+  if (!rt || !limitRect) return;
+  const float limit = limitRect->rect().width;
+  const float own = rt->sizeDelta().x;
   if (limit < own && own != 0) {
-    const engine::Vector3 scale = m_rt->localScale();
-    m_rt->SetLocalScale({limit / own, limit / own, scale.z});
+    const engine::Vector3 scale = rt->localScale();
+    rt->SetLocalScale({limit / own, limit / own, scale.z});
   }
 }
 
 void Resizer::Start() {
   if (!DeviceTools::IsTablet()) return;
-  for (auto* r : rects)
-    if (r) r->SetSizeDelta({width, height});
+  for (const auto& r : rects)
+    if (auto* rect = r.get()) rect->SetSizeDelta({width, height});
 }
 
 }  // namespace core

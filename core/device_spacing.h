@@ -40,9 +40,9 @@ class DeviceSpacing : public engine::Component {
   void Start() override;
 
  private:
-  engine::ui::RectTransform* m_rt = nullptr;
-  engine::ui::RectTransform* m_rootTr = nullptr;
-  engine::ui::LayoutElement* m_layoutElement = nullptr;
+  engine::Handle<engine::ui::RectTransform> m_rt;
+  engine::Handle<engine::ui::RectTransform> m_rootTr;
+  engine::Handle<engine::ui::LayoutElement> m_layoutElement;
   float m_startPosition = 0;
   float m_startSize = 0;
 };
@@ -64,7 +64,7 @@ class AspectRatioFilterUpdateInStart : public engine::ui::AspectRatioFitter {
 
 class MaxLimitWidthRectTransform : public engine::Component {
  public:
-  engine::ui::RectTransform* limitTransform = nullptr;
+  engine::Handle<engine::ui::RectTransform> limitTransform;
 
  protected:
   void Start() override;
@@ -72,14 +72,14 @@ class MaxLimitWidthRectTransform : public engine::Component {
 
  private:
   void Check();
-  engine::ui::RectTransform* m_rt = nullptr;
+  engine::Handle<engine::ui::RectTransform> m_rt;
 };
 
 class Resizer : public engine::Component {
  public:
   float width = 0;
   float height = 0;
-  std::vector<engine::ui::RectTransform*> rects;
+  std::vector<engine::Handle<engine::ui::RectTransform>> rects;
 
  protected:
   void Start() override;

@@ -289,6 +289,9 @@ bool Component::HasMessage(std::string_view method) const {
 GameObject::GameObject(PrivateTag, std::string name) : m_name(std::move(name)) {}
 
 GameObject::~GameObject() {
+  // Components freed without a destroy step (an object dropped outside any
+  // scene) still lose their tasks while they are whole.
+  for (const auto& c : m_components) c->m_tasks.ClearNow();
   for (const auto& c : m_components) {
     if (c->m_registry) c->m_registry->Unregister(c.get());
     c->m_gameObject = nullptr;

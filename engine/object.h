@@ -151,7 +151,9 @@ class Component : public std::enable_shared_from_this<Component> {
 
   // Runs a coroutine in this component's task scope: it ends when the
   // component is destroyed (right after OnDestroy), so it never runs on in
-  // a dead component. A task handed to a destroyed component is dropped.
+  // a dead component; one that destroys its own component at once (a scene
+  // load, DestroyImmediate) ends at its next wait. A task handed to a
+  // destroyed component is dropped.
   template <class T>
   void StartTask(Task<T> task) {
     if (m_gone) return;

@@ -107,6 +107,16 @@ void RegisterDetached(PromiseBase& promise) noexcept {
   if (App* app = App::Current()) app->GetScheduler().AddDetached(promise);
 }
 
+bool HandOverWhileResuming(std::vector<Task<void>>& tasks) noexcept {
+  App* app = App::Current();
+  if (!app) return false;
+  Scheduler& s = app->GetScheduler();
+  if (!s.IsMainThread() || !s.Resuming()) return false;
+  s.DestroyAfterResume(std::move(tasks));
+  tasks.clear();
+  return true;
+}
+
 }  // namespace detail
 
 // ---- scheduler ----
@@ -169,13 +179,38 @@ void Scheduler::WaitSecondsRealtime(detail::TimerNode& n, double seconds) {
   Push(m_realtime, n, m_time.RealtimeSinceStartup() + seconds);
 }
 
-namespace {
+class Scheduler::ResumeScope {
+ public:
+  explicit ResumeScope(Scheduler& s) noexcept : m_s(s) { ++m_s.m_resuming; }
+  ~ResumeScope() {
+    if (--m_s.m_resuming == 0) m_s.DestroyHandedOver();
+  }
+  ResumeScope(const ResumeScope&) = delete;
+  ResumeScope& operator=(const ResumeScope&) = delete;
 
-void ResumeAll(detail::List& list) {
-  while (detail::ListNode* n = list.PopFront()) static_cast<detail::WaitNode*>(n)->handle.resume();
+ private:
+  Scheduler& m_s;
+};
+
+void Scheduler::ResumeAll(detail::List& list) {
+  while (detail::ListNode* n = list.PopFront()) {
+    ResumeScope resuming(*this);
+    static_cast<detail::WaitNode*>(n)->handle.resume();
+  }
 }
 
-}  // namespace
+void Scheduler::DestroyAfterResume(std::vector<Task<void>> tasks) {
+  for (auto& t : tasks) m_handedOver.push_back(std::move(t));
+}
+
+void Scheduler::DestroyHandedOver() noexcept {
+  // Destroying one may hand over more (a task owning a component's scope).
+  while (!m_handedOver.empty()) {
+    auto tasks = std::move(m_handedOver);
+    m_handedOver.clear();
+    tasks.clear();
+  }
+}
 
 void Scheduler::RunCoroutines() {
   // Take everything due now before running any of it, so that what starts
@@ -194,6 +229,7 @@ void Scheduler::RunCoroutines() {
   until.Splice(m_until);
 
   for (Posted& p : m_running) {
+    ResumeScope resuming(*this);
     try {
       if (p.completion) p.completion->Complete();
       else p.fn();
@@ -218,8 +254,12 @@ void Scheduler::RunCoroutines() {
       n->error = std::current_exception();
       ready = true;
     }
-    if (ready) n->handle.resume();
-    else m_until.PushBack(*n);
+    if (ready) {
+      ResumeScope resuming(*this);
+      n->handle.resume();
+    } else {
+      m_until.PushBack(*n);
+    }
   }
 }
 
@@ -230,6 +270,7 @@ void Scheduler::RunEndOfFrame() {
 }
 
 void Scheduler::Teardown() {
+  DestroyHandedOver();
   // Forgotten coroutines belong to the scheduler: destroy them. Destroying
   // one may destroy tasks it owns, or forget new ones; go until none is left.
   while (detail::ListNode* n = m_detached.PopFront()) {

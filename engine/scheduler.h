@@ -138,6 +138,13 @@ class Scheduler {
 
   ThreadPool& Pool() noexcept { return m_pool; }
 
+  // True while the scheduler runs a coroutine (or posted work).
+  bool Resuming() const noexcept { return m_resuming > 0; }
+  // Tasks whose owner went while a coroutine ran (a task destroying its own
+  // component): destroyed as soon as that coroutine has suspended or ended,
+  // before anything else resumes. Main thread only.
+  void DestroyAfterResume(std::vector<Task<void>> tasks);
+
   // Blocks the calling thread until something is posted (pool work done,
   // a function queued) or `maxSeconds` of real time pass. True when
   // something waits for the next Coroutines phase. For test drivers that
@@ -161,6 +168,10 @@ class Scheduler {
     std::shared_ptr<detail::Completion> completion;
   };
   void Push(detail::TimerHeap& heap, detail::TimerNode& n, double due);
+  // Marks a resumption; the outermost one's end destroys the tasks handed over meanwhile.
+  class ResumeScope;
+  void ResumeAll(detail::List& list);
+  void DestroyHandedOver() noexcept;
 
   Clock& m_clock;
   TimeState& m_time;
@@ -175,6 +186,8 @@ class Scheduler {
   detail::TimerHeap m_seconds;
   detail::TimerHeap m_realtime;
   std::uint64_t m_seq = 0;
+  int m_resuming = 0;
+  std::vector<Task<void>> m_handedOver;
 
   std::mutex m_postMutex;
   std::condition_variable m_postCv;

@@ -1,6 +1,7 @@
 #include "engine/slots.h"
 
 #include <cstdlib>
+#include <tuple>
 
 #include "engine/app.h"
 #include "engine/log.h"
@@ -33,12 +34,19 @@ detail::SlotBase* SlotStore::Make(std::size_t index, Factory factory) {
 }
 
 void SlotStore::Clear() {
-  std::lock_guard lock(m_mutex);
-  while (!m_order.empty()) {
-    auto [index, slot] = std::move(m_order.back());
-    m_order.pop_back();
-    m_slots[index].store(nullptr, std::memory_order_release);
-    slot.reset();  // may touch or make other slots
+  for (;;) {
+    std::unique_ptr<detail::SlotBase> slot;
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_order.empty()) return;
+      std::size_t index = 0;
+      std::tie(index, slot) = std::move(m_order.back());
+      m_order.pop_back();
+      m_slots[index].store(nullptr, std::memory_order_release);
+    }
+    // Unlocked: its end may touch or make other slots, or wait for a
+    // thread that does.
+    slot.reset();
   }
 }
 

@@ -10,7 +10,12 @@
 // awaited sub-task goes with them). An exception that escapes a task is
 // logged when it ends, as with Forget. Components clear their scope in the
 // engine's destroy step, right after OnDestroy and before their memory goes.
-// Main thread only; do not Clear a scope from inside one of its own tasks.
+//
+// A task may end its own scope (it destroys its component at once: a scene
+// load, DestroyImmediate): Clear called while the scheduler runs a coroutine
+// hands the tasks to the scheduler, which destroys them as soon as that
+// coroutine has suspended, before anything else resumes. The running task
+// goes on to its next wait and ends there. Main thread only.
 
 #include <cstddef>
 #include <exception>
@@ -21,12 +26,18 @@
 
 namespace engine {
 
+namespace detail {
+// While the scheduler runs a coroutine: takes the tasks, to destroy them once
+// it suspends, and returns true. Otherwise false (scheduler.cpp).
+bool HandOverWhileResuming(std::vector<Task<void>>& tasks) noexcept;
+}  // namespace detail
+
 class TaskScope {
  public:
   TaskScope() = default;
   TaskScope(const TaskScope&) = delete;
   TaskScope& operator=(const TaskScope&) = delete;
-  ~TaskScope() { Clear(); }
+  ~TaskScope() { ClearNow(); }
 
   template <class T>
   void Start(Task<T> task) {
@@ -38,12 +49,22 @@ class TaskScope {
     m_tasks.push_back(Watch(std::move(task)));
   }
 
-  // Destroys every task that still runs.
+  // Destroys every task that still runs (after the running coroutine
+  // suspends, when one runs).
   void Clear() noexcept {
     while (!m_tasks.empty()) {
       auto tasks = std::move(m_tasks);
       m_tasks.clear();
-      tasks.clear();  // a destructor may start more; they go in the next round
+      if (!detail::HandOverWhileResuming(tasks)) tasks.clear();  // may start more: next round
+    }
+  }
+  // Destroys them at once: only where none of them can be running (the
+  // owner's memory is going).
+  void ClearNow() noexcept {
+    while (!m_tasks.empty()) {
+      auto tasks = std::move(m_tasks);
+      m_tasks.clear();
+      tasks.clear();
     }
   }
 

@@ -52,26 +52,17 @@ std::string HighlightHashtags(std::string text, const std::string& hex6) {
 
 }  // namespace
 
-LanguagedText::~LanguagedText() { Unsubscribe(); }
-
 void LanguagedText::Awake() {
   auto manager = LocalizationManager::SharedInstance();
-  m_manager = manager;
   auto self = engine::Ref(this);
-  m_subscription = manager->OnUpdated.Add([self] {
+  m_onUpdated = manager->OnUpdated.Subscribe([self] {
     if (LanguagedText* label = self.get()) label->UpdateText();
   });
 }
 
 void LanguagedText::Start() { UpdateText(); }
 
-void LanguagedText::OnDestroy() { Unsubscribe(); }
-
-void LanguagedText::Unsubscribe() {
-  if (!m_subscription) return;
-  if (auto manager = m_manager.lock()) manager->OnUpdated.Remove(m_subscription);
-  m_subscription = 0;
-}
+void LanguagedText::OnDestroy() { m_onUpdated.Reset(); }
 
 void LanguagedText::SetText(const std::string& text) {
   customText = text;

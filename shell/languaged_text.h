@@ -17,7 +17,6 @@ namespace shell {
 class LanguagedText : public engine::Component {
  public:
   LanguagedText() = default;
-  ~LanguagedText() override;
 
   // Set where the label is built.
   LocalizeKeys key{};
@@ -46,10 +45,7 @@ class LanguagedText : public engine::Component {
   void OnDestroy() override;
 
  private:
-  void Unsubscribe();
-
-  std::weak_ptr<LocalizationManager> m_manager;
-  engine::Event<>::Id m_subscription = 0;
+  engine::Subscription m_onUpdated;  // the localisation's table updates
 };
 
 }  // namespace shell

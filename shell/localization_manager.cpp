@@ -136,7 +136,7 @@ engine::Task<void> LocalizationManager::InitAsync() {
   if (scenes && scenes != m_sceneHook) {
     m_sceneHook = scenes;
     std::weak_ptr<LocalizationManager> weak = self;
-    scenes->OnSceneLoaded().Add([weak](const std::string&) {
+    m_sceneLoaded = scenes->OnSceneLoaded().Subscribe([weak](const std::string&) {
       if (auto manager = weak.lock()) manager->m_sceneLoadedAt = engine::Time::timeAsDouble();
     });
   }

@@ -132,6 +132,7 @@ class LocalizationManager : public std::enable_shared_from_this<LocalizationMana
   std::function<std::string()> m_deviceLocale;
   double m_sceneLoadedAt = 0;
   const void* m_sceneHook = nullptr;  // the scenes whose loads are followed
+  engine::Subscription m_sceneLoaded;
   bool m_disposed = false;
 };
 

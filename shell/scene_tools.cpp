@@ -56,17 +56,13 @@ void SceneTools::Init() {
   engine::DontDestroyOnLoad(gameObject());
   auto& scenes = engine::SceneManager::Get();
   if (auto index = SceneFromIndex(scenes.GetActiveScene().buildIndex)) ActiveScene = *index;
-  m_sceneLoadedId = scenes.OnSceneLoaded().Add([this](const std::string&) { OnEngineSceneLoaded(); });
+  m_listeners += scenes.OnSceneLoaded().Subscribe([this](const std::string&) { OnEngineSceneLoaded(); });
   if (auto* main = MainManager::Instance())
-    m_newSessionId = main->OnNewSession.Add([] { IsButtonNewImagesShow = true; });
+    m_listeners += main->OnNewSession.Subscribe([] { IsButtonNewImagesShow = true; });
 }
 
 void SceneTools::OnDestroy() {
-  if (m_sceneLoadedId)
-    if (auto* scenes = engine::SceneManager::Current()) scenes->OnSceneLoaded().Remove(m_sceneLoadedId);
-  if (m_newSessionId)
-    if (auto* main = MainManager::Instance()) main->OnNewSession.Remove(m_newSessionId);
-  m_sceneLoadedId = m_newSessionId = 0;
+  m_listeners.Clear();
   if (InstanceSlot() == this) InstanceSlot().reset();
 }
 

@@ -90,8 +90,7 @@ class SceneTools : public engine::Component {
   engine::Handle<engine::ui::EventSystem> m_eventSystem;
   engine::Handle<engine::ui::Canvas> m_canvas;
   bool m_inited = false;
-  engine::Event<const std::string&>::Id m_sceneLoadedId = 0;
-  engine::Event<>::Id m_newSessionId = 0;
+  engine::Subscriptions m_listeners;  // the scene loads and the app controller's new sessions
 };
 
 }  // namespace shell

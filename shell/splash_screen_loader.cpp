@@ -24,7 +24,7 @@ void SplashScreenLoader::Awake() {
   SetLogoAlpha(0);
 }
 
-void SplashScreenLoader::Start() { engine::Forget(Run(engine::Ref(this))); }
+void SplashScreenLoader::Start() { StartTask(Run(engine::Ref(this))); }
 
 void SplashScreenLoader::SetLogoAlpha(float factor) {
   m_factor = factor;

@@ -43,16 +43,12 @@ void WindowsManager::Init() {
   if (auto* camera = m_windowsCamera.get()) engine::DontDestroyOnLoad(camera->gameObject());
   InstanceSlot() = engine::Ref(this);
   BarStyle = platform::StatusBarStyle::Dark;
-  if (auto* main = MainManager::Instance()) m_tickId = main->OnUpdate.Add([this] { Tick(); });
-  m_sceneLoadedId = engine::SceneManager::Get().OnSceneLoaded().Add([this](const std::string&) { OnSceneLoaded(); });
+  if (auto* main = MainManager::Instance()) m_listeners += main->OnUpdate.Subscribe([this] { Tick(); });
+  m_listeners += engine::SceneManager::Get().OnSceneLoaded().Subscribe([this](const std::string&) { OnSceneLoaded(); });
 }
 
 void WindowsManager::OnDestroy() {
-  if (m_tickId)
-    if (auto* main = MainManager::Instance()) main->OnUpdate.Remove(m_tickId);
-  if (m_sceneLoadedId)
-    if (auto* scenes = engine::SceneManager::Current()) scenes->OnSceneLoaded().Remove(m_sceneLoadedId);
-  m_tickId = m_sceneLoadedId = 0;
+  m_listeners.Clear();
   if (InstanceSlot() == this) InstanceSlot().reset();
 }
 
@@ -273,7 +269,7 @@ void WindowsManager::OnSceneLoaded() {
 void WindowsManager::Tick() {
   if (!engine::Input::GetKeyUp(engine::KeyCode::Escape) || !SceneTools::EventSystemActive()) return;
   if (IsHasOpened()) {
-    engine::Forget(EscapeAtEndOfFrame(engine::Ref(this)));
+    StartTask(EscapeAtEndOfFrame(engine::Ref(this)));
     return;
   }
   SystemExtends::SafeInvoke(OnEscape);

@@ -110,8 +110,7 @@ class WindowsManager : public engine::Component {
   engine::Handle<engine::GameObject> m_prototypes;
   std::vector<std::pair<std::string, engine::Handle<BaseWindow>>> m_prototypeWindows;
   bool m_inited = false;
-  engine::Event<>::Id m_tickId = 0;
-  engine::Event<const std::string&>::Id m_sceneLoadedId = 0;
+  engine::Subscriptions m_listeners;  // the per-frame tick and the scene loads
 };
 
 }  // namespace shell

@@ -20,10 +20,10 @@ void ButtonPointer::InitLongTap(std::function<void()> action) {
   if (action) actionLongTap += std::move(action);
 }
 
-engine::Task<void> ButtonPointer::PressTimer() {
-  auto self = engine::Ref(this);
+// Runs in the button's task scope.
+engine::Task<void> ButtonPointer::PressTimer(std::uint32_t press) {
   co_await engine::Seconds(kLongTapTime);
-  if (!engine::Alive(self) || !m_isPressed) co_return;
+  if (press != m_press || !m_isPressed) co_return;
   SystemExtends::SafeInvoke(actionLongTap);
   m_longTapPressed = true;
   m_isPressed = false;
@@ -31,9 +31,8 @@ engine::Task<void> ButtonPointer::PressTimer() {
 
 void ButtonPointer::OnPointerDown(engine::ui::PointerEventData& eventData) {
   mousePos = eventData.position;
-  m_pressTimer.reset();
   m_isPressed = true;
-  m_pressTimer.emplace(PressTimer());
+  StartTask(PressTimer(++m_press));
   for (const auto& r : m_pointerDownHandlers)
     if (engine::Alive(r.owner)) r.handler->OnPointerDown(eventData);
 }

@@ -5,8 +5,8 @@
 // events are passed on to the pointer-down and pointer-up receivers of the
 // object and its parents.
 
+#include <cstdint>
 #include <functional>
-#include <optional>
 #include <vector>
 
 #include "engine/event.h"
@@ -35,7 +35,7 @@ class ButtonPointer : public engine::Component,
   bool isPressed() const { return m_isPressed; }
 
  private:
-  engine::Task<void> PressTimer();
+  engine::Task<void> PressTimer(std::uint32_t press);
 
   template <class H>
   struct Receiver {
@@ -45,7 +45,7 @@ class ButtonPointer : public engine::Component,
   std::vector<Receiver<engine::ui::IPointerUpHandler>> m_pointerUpHandlers;
   std::vector<Receiver<engine::ui::IPointerDownHandler>> m_pointerDownHandlers;
   engine::Vector2 mousePos;
-  std::optional<engine::Task<void>> m_pressTimer;
+  std::uint32_t m_press = 0;  // the latest press; an older one's timer does nothing
   bool m_longTapPressed = false;
   bool m_isPressed = false;
 };

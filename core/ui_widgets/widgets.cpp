@@ -22,7 +22,7 @@ namespace core {
 
 engine::ui::Button* ButtonWithWaiting::GetButton() {
   if (!m_button) m_button = GetComponent<engine::ui::Button>();
-  return m_button;
+  return m_button.get();
 }
 
 void ButtonWithWaiting::SetWaitingState(bool waiting) {
@@ -33,9 +33,10 @@ void ButtonWithWaiting::SetWaitingState(bool waiting) {
 }
 
 void ButtonWithWaiting::Update() {
-  if (!m_isAnimating || !m_animationImage) return;
+  engine::ui::Image* animation = m_animationImage.get();
+  if (!m_isAnimating || !animation) return;
   const float step = 3.0f * engine::Time::deltaTime();
-  engine::ui::Image& image = *m_animationImage;
+  engine::ui::Image& image = *animation;
   if (image.fillOrigin() != 0) {
     const float next = image.fillAmount() - step;
     if (next < 0) {
@@ -60,15 +61,24 @@ void ButtonWithWaiting::Update() {
 void Switcher::UpdateState(bool value, bool fast) {
   if (value == m_value && !fast) return;
   m_value = value;
-  m_slide.reset();
-  if (fast) Place();
-  else m_slide.emplace(Slide());
+  if (!fast) {
+    StartSlide();
+    return;
+  }
+  ++m_slideRun;
+  m_sliding = false;
+  Place();
 }
 
 void Switcher::UpdadeStateClick() {
   m_value = !m_value;
-  m_slide.reset();
-  m_slide.emplace(Slide());
+  StartSlide();
+}
+
+void Switcher::StartSlide() {
+  const std::uint32_t run = ++m_slideRun;
+  m_sliding = true;
+  StartTask(Slide(run));
 }
 
 void Switcher::Place() {
@@ -76,46 +86,42 @@ void Switcher::Place() {
   if (m_background) m_background->SetColor(m_value ? m_onColor : m_offColor);
 }
 
-engine::Task<void> Switcher::Slide() {
-  auto self = engine::Ref(this);
+// Runs in the switch's task scope; a newer slide or placement ends it.
+engine::Task<void> Switcher::Slide(std::uint32_t run) {
   const float target = m_value ? m_switchDelta : -m_switchDelta;
   const float speed = target * 2 / 0.1f;
   for (;;) {
-    if (!m_pointer) {
-      Place();
-      co_return;
-    }
+    engine::ui::RectTransform* pointer = m_pointer.get();
+    if (!pointer) break;
     const float step = std::min(engine::Time::deltaTime(), 0.05f) * speed;
-    const engine::Vector2 at = m_pointer->anchoredPosition();
-    if ((speed >= 0 && at.x + step >= target) || (speed < 0 && at.x + step <= target)) {
-      Place();
-      co_return;
-    }
-    m_pointer->SetAnchoredPosition({at.x + step, at.y});
+    const engine::Vector2 at = pointer->anchoredPosition();
+    if ((speed >= 0 && at.x + step >= target) || (speed < 0 && at.x + step <= target)) break;
+    pointer->SetAnchoredPosition({at.x + step, at.y});
     co_await engine::NextFrame();
-    if (!engine::Alive(self)) co_return;
+    if (run != m_slideRun) co_return;
   }
+  Place();
+  m_sliding = false;
 }
 
 // ---- AutoFadeImage ----
 
 engine::ui::Image* AutoFadeImage::GetImage() {
   if (!m_image) m_image = GetComponent<engine::ui::Image>();
-  return m_image;
+  return m_image.get();
 }
 
 void AutoFadeImage::OnErrorOccurred() {
   if (auto* image = GetImage()) image->SetColor(ERROR_COLOR);
-  m_fade.reset();
-  m_fade.emplace(Fade());
+  StartTask(Fade(++m_fadeRun));
 }
 
-engine::Task<void> AutoFadeImage::Fade() {
-  auto self = engine::Ref(this);
+// Runs in the flash's task scope; a newer flash ends it.
+engine::Task<void> AutoFadeImage::Fade(std::uint32_t run) {
   float t = 0.5f;
   for (;;) {
     co_await engine::NextFrame();
-    if (!engine::Alive(self)) co_return;
+    if (run != m_fadeRun) co_return;
     engine::ui::Image* image = GetImage();
     if (!(t > 0)) {
       if (image) image->SetColor(DEFAULT_COLOR);
@@ -128,20 +134,23 @@ engine::Task<void> AutoFadeImage::Fade() {
 
 // ---- FollowRect ----
 
-void FollowRect::Start() { m_follow.emplace(Follow()); }
+void FollowRect::Start() { StartTask(Follow()); }
 
+// Runs in the component's task scope. What it follows may go first: a
+// destroyed rectangle counts as height 0, a destroyed graphic as alpha 0.
 engine::Task<void> FollowRect::Follow() {
-  auto self = engine::Ref(this);
   co_await engine::NextFrame();
-  if (!engine::Alive(self)) co_return;
   auto* rt = dynamic_cast<engine::ui::RectTransform*>(transform());
   if (!rt) co_return;
   const engine::Vector2 startPosition = rt->anchoredPosition();
   const engine::Vector2 startSize = rt->sizeDelta();
-  const float topY = topOfParent ? topOfParent->anchoredPosition().y : 0.0f;
+  const engine::ui::RectTransform* top = topOfParent.get();
+  const float topY = top ? top->anchoredPosition().y : 0.0f;
   for (;;) {
-    const float height = followObject ? followObject->rect().height : 0.0f;
-    const float alpha = precentAlpha ? precentAlpha->color().a : 0.0f;
+    const engine::ui::RectTransform* followed = followObject.get();
+    const engine::ui::Graphic* alphaSource = precentAlpha.get();
+    const float height = followed ? followed->rect().height : 0.0f;
+    const float alpha = alphaSource ? alphaSource->color().a : 0.0f;
     const float h = (height + topY) * alpha;
     const engine::Vector2 position = rt->anchoredPosition();
     const engine::Vector2 size = rt->sizeDelta();
@@ -150,7 +159,6 @@ engine::Task<void> FollowRect::Follow() {
     rt->SetAnchoredPosition(position + (targetPosition - position) * 0.5f);
     rt->SetSizeDelta(size + (targetSize - size) * 0.5f);
     co_await engine::NextFrame();
-    if (!engine::Alive(self)) co_return;
   }
 }
 
@@ -191,14 +199,15 @@ std::optional<bool> DisableGoByType::ShownFor(ActiveType type) {
 void DisableGoByType::Awake() {
   const auto shown = ShownFor(m_type);
   if (!shown) return;
-  engine::GameObject* target = m_targetGO ? m_targetGO : gameObject();
+  // A target that was set but has gone is left alone.
+  engine::GameObject* target = m_targetGO == nullptr ? gameObject() : m_targetGO.get();
   if (target) target->SetActive(*shown);
 }
 
 // ---- WaitAnimate ----
 
 void WaitAnimate::Start() {
-  if (image) image->SetFillOrigin(0);
+  if (auto* i = image.get()) i->SetFillOrigin(0);
 }
 
 void WaitAnimate::Update() {
@@ -206,9 +215,9 @@ void WaitAnimate::Update() {
   if (value < 0 || value > 1) {
     value = std::clamp(value, 0.0f, 1.0f);
     vector = -vector;
-    if (image) image->SetFillOrigin(std::abs(vector - 1) < 0.0001f ? 0 : 1);
+    if (auto* i = image.get()) i->SetFillOrigin(std::abs(vector - 1) < 0.0001f ? 0 : 1);
   }
-  if (image) image->SetFillAmount(value);
+  if (auto* i = image.get()) i->SetFillAmount(value);
 }
 
 // ---- SceneObjectTools ----

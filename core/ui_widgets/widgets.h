@@ -27,10 +27,10 @@ namespace core {
 
 class ButtonWithWaiting : public engine::Component {
  public:
-  engine::GameObject* m_animationGO = nullptr;
-  engine::GameObject* m_simpleGO = nullptr;
-  engine::ui::Image* m_animationImage = nullptr;
-  engine::ui::Button* m_button = nullptr;
+  engine::Handle<engine::GameObject> m_animationGO;
+  engine::Handle<engine::GameObject> m_simpleGO;
+  engine::Handle<engine::ui::Image> m_animationImage;
+  engine::Handle<engine::ui::Button> m_button;
 
   void SetWaitingState(bool waiting);
   bool IsAnimating() const { return m_isAnimating; }
@@ -56,8 +56,8 @@ class Click : public engine::Component,
 class Switcher : public engine::Component {
  public:
   float m_switchDelta = 100;
-  engine::ui::RectTransform* m_pointer = nullptr;
-  engine::ui::Graphic* m_background = nullptr;
+  engine::Handle<engine::ui::RectTransform> m_pointer;
+  engine::Handle<engine::ui::Graphic> m_background;
   engine::Color m_onColor{0, 1, 0, 1};
   engine::Color m_offColor{0.5f, 0.5f, 0.5f, 1};
 
@@ -65,27 +65,29 @@ class Switcher : public engine::Component {
   void UpdateState(bool value, bool fast);
   // For a button's click.
   void UpdadeStateClick();
-  bool IsSliding() const { return m_slide.has_value() && !m_slide->IsCompleted(); }
+  bool IsSliding() const { return m_sliding; }
 
  private:
   void Place();
-  engine::Task<void> Slide();
+  void StartSlide();
+  engine::Task<void> Slide(std::uint32_t run);
   bool m_value = false;
-  std::optional<engine::Task<void>> m_slide;
+  bool m_sliding = false;
+  std::uint32_t m_slideRun = 0;  // the latest slide; an older one stops at its next frame
 };
 
 class AutoFadeImage : public engine::Component {
  public:
   static inline const engine::Color DEFAULT_COLOR{1, 0, 0, 0};
   static inline const engine::Color ERROR_COLOR{1, 0, 0, 0.5f};
-  engine::ui::Image* m_image = nullptr;
+  engine::Handle<engine::ui::Image> m_image;
 
   void OnErrorOccurred();
 
  private:
-  engine::Task<void> Fade();
+  engine::Task<void> Fade(std::uint32_t run);
   engine::ui::Image* GetImage();
-  std::optional<engine::Task<void>> m_fade;
+  std::uint32_t m_fadeRun = 0;  // the latest fade; an older one stops at its next frame
 };
 
 // Stretches with another rectangle: moves down and shrinks by that
@@ -93,16 +95,15 @@ class AutoFadeImage : public engine::Component {
 // alpha of precentAlpha, easing halfway each frame.
 class FollowRect : public engine::Component {
  public:
-  engine::ui::RectTransform* followObject = nullptr;
-  engine::ui::RectTransform* topOfParent = nullptr;
-  engine::ui::Graphic* precentAlpha = nullptr;
+  engine::Handle<engine::ui::RectTransform> followObject;
+  engine::Handle<engine::ui::RectTransform> topOfParent;
+  engine::Handle<engine::ui::Graphic> precentAlpha;
 
  protected:
   void Start() override;
 
  private:
   engine::Task<void> Follow();
-  std::optional<engine::Task<void>> m_follow;
 };
 
 // A mask that gives each masked graphic a material of its own.
@@ -126,7 +127,7 @@ class DisableGoByType : public engine::Component {
     DisableOnRealease = 8,
   };
   ActiveType m_type = ActiveType::None;
-  engine::GameObject* m_targetGO = nullptr;
+  engine::Handle<engine::GameObject> m_targetGO;  // none: its own object
 
   // Whether the device can vibrate (the platform's wrapper, filled in at start-up).
   static void SetVibrationCheck(std::function<bool()> check);
@@ -141,7 +142,7 @@ class WaitAnimate : public engine::Component {
  public:
   float value = 0;
   float vector = 1;
-  engine::ui::Image* image = nullptr;
+  engine::Handle<engine::ui::Image> image;
 
  protected:
   void Start() override;

@@ -11,7 +11,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <functional>
 
 #include "catalogue/data_manager.h"
@@ -91,16 +90,11 @@ class AppFixture : public ConfigFixture {
   std::filesystem::path assetsDir() const { return root_ / "assets"; }
   std::filesystem::path downloads() const { return core::AppPathsConfig::DownloadsPath(); }
 
-  // Runs frames until `done` holds; pool work is let finish before each
-  // frame, and the web worker (shipped reads) is given the processor.
+  // Runs frames until `done` holds; each one starts once the pool and the
+  // web worker (shipped reads) have nothing in flight, so game time moves
+  // (the data manager's 3 s and 30 s waits) but never runs ahead of them.
   bool Pump(const std::function<bool()>& done, std::int64_t maxFrames = 200000) {
-    for (std::int64_t i = 0; i < maxFrames; ++i) {
-      if (done()) return true;
-      app_->Pool().WaitIdle();
-      frames_->RunFrames(1);
-      if (!done()) std::this_thread::yield();
-    }
-    return done();
+    return zelvo_test::RunFramesSettled(*frames_, *app_, done, maxFrames);
   }
   // Runs the task to its end on the frame loop.
   template <class T>

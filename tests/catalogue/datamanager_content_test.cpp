@@ -179,5 +179,25 @@ TEST_F(DataManagerContentTest, TodaysPictureFromMemoryAndTheRetryLoop) {
   EXPECT_FALSE(Run(std::move(again)));
 }
 
+// The manager going while today's picture waits on the pool ends the wait
+// with nothing; the wait never touches the manager again.
+TEST_F(DataManagerContentTest, TodaysPictureEndsWithNothingWhenTheManagerGoesMidWait) {
+  ImagesInfo::ImageList cache;
+  cache.Images.push_back(ImageInfo::CreateNew(Record("plain", 9)));
+  SaveRecord(downloads() / "image_list.bin", cache);  // read on the pool
+  DataManager& dm = Make();
+  auto banner = engine::GameObject::Create("Banner");
+  auto* stopper = banner->AddComponent<engine::Component>();
+
+  zelvo_test::PoolGate gate(app_->Pool());  // the read waits until the manager's memory is gone
+  auto today = dm.GetTodayImage(engine::Ref(stopper));
+  ASSERT_FALSE(today.IsCompleted());
+  engine::Destroy(object_.get());
+  object_.reset();
+  frames_->RunFrames(1);
+  gate.Open();
+  EXPECT_FALSE(Run(std::move(today)));
+}
+
 }  // namespace
 }  // namespace catalogue_test

@@ -39,9 +39,9 @@ TEST_F(DataManagerServerTest, StartsOfflineThenRefreshesFromTheHost) {
   dm->SetServer(std::make_shared<ServerConnector>());
   auto init = dm->Init();
   // The local part needs no host: the shipped catalogue is there at once.
-  ASSERT_TRUE(testsupport::RunUntilIo(*frames_, [&] { return dm->Inited(); }));
+  ASSERT_TRUE(frames_->WaitFor([&] { return dm->Inited(); }));
   EXPECT_TRUE(Run(dm->GetImages(false))->GetImageInfoByID("s1"));
-  ASSERT_TRUE(testsupport::RunUntilIo(*frames_, [&] { return init.IsCompleted(); }, 20.0));
+  ASSERT_TRUE(frames_->WaitFor([&] { return init.IsCompleted(); }));
   std::move(init).Result();
 
   auto images = Run(dm->GetImages(false));

@@ -37,10 +37,18 @@ TEST_F(HostsTest, FastestHostIsUsedAndADeadHostGoesLast) {
   StoreHosts({a_.BaseUrl(), dead, c_.BaseUrl()});
   a_.SetFile(Db(kPackage), "from a");
   c_.SetFile(Db(kPackage), "from c");
-  a_.SetHeadDelay(0.5);
-  c_.SetHeadDelay(0.05);
-
-  auto bytes = Await(Download(), /*trackRealTime=*/true);
+  a_.HoldHeads();
+  c_.HoldHeads();
+  auto task = Download();
+  // The timing counts on the engine clock: a answers after 0.5 s, the dead
+  // host fails, c answers after 0.05 s.
+  ASSERT_TRUE(Io([&] { return a_.Count(Db(kPackage), "HEAD") == 1; }));
+  frames_->Advance(0.5);
+  a_.ReleaseHeads();
+  ASSERT_TRUE(Io([&] { return c_.Count(Db(kPackage), "HEAD") == 1; }));
+  frames_->Advance(0.05);
+  c_.ReleaseHeads();
+  auto bytes = Run(std::move(task));
   EXPECT_EQ(Text(bytes), "from c");
   EXPECT_EQ(HeldHosts(), (Strings{c_.BaseUrl(), a_.BaseUrl(), dead}));
   EXPECT_EQ(a_.Count(Db(kPackage), "HEAD"), 1);
@@ -53,7 +61,7 @@ TEST_F(HostsTest, EveryHostFailingTheTimingGivesNothing) {
   a_.SetMode(Mode::Fail500);
   const std::string dead = TestHttpServer::DeadHostUrl();
   StoreHosts({a_.BaseUrl(), dead});
-  auto bytes = Await(Download(), true);
+  auto bytes = Run(Download());
   EXPECT_FALSE(bytes);
   EXPECT_FALSE(connector_->LastBalanceSuccess());
   EXPECT_EQ(HeldHosts(), (Strings{a_.BaseUrl(), dead}));
@@ -71,7 +79,7 @@ TEST_F(HostsTest, ABalanceHoldsForTenMinutes) {
   for (const Step& step : {Step{0, 1}, Step{5, 1}, Step{6, 2}, Step{9.5, 2}}) {
     SCOPED_TRACE(step.minutesLater);
     AdvanceWallClock(step.minutesLater);
-    auto bytes = Await(Download(), true);
+    auto bytes = Run(Download());
     EXPECT_TRUE(bytes);
     EXPECT_EQ(a_.Count(Db(kPackage), "HEAD"), step.headsPerHost);
     EXPECT_EQ(c_.Count(Db(kPackage), "HEAD"), step.headsPerHost);
@@ -98,7 +106,7 @@ TEST_F(HostsTest, AStalledDownloadIsAbortedAndTheNextRequestBalancesAgain) {
   EXPECT_TRUE(TransfersEnded());
 
   c_.ClearPathModes();
-  auto again = Await(Download(), true);
+  auto again = Run(Download());
   EXPECT_EQ(Text(again), std::string(1000, 'x'));
   EXPECT_EQ(c_.Count(Db(kPackage), "HEAD"), 2);
 }
@@ -118,7 +126,7 @@ TEST_F(HostsTest, ADownloadThatKeepsGainingIsNeverAborted) {
     Settle();
     frames_->Advance(0.5);
   }
-  auto bytes = Await(std::move(task), true);
+  auto bytes = Run(std::move(task));
   EXPECT_EQ(Text(bytes), std::string(1000, 'y'));
   ASSERT_GE(reported.size(), 15u);
   EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
@@ -310,7 +318,7 @@ TEST_F(HostsTest, MainHostModeUsesOnlyTheMainHost) {
     c_.ResetCounts();
     connector_ = std::make_shared<ServerConnector>();
     EXPECT_TRUE(Await(connector_->GetVersions()));
-    EXPECT_EQ(Text(Await(Download(), true)), "main");
+    EXPECT_EQ(Text(Run(Download())), "main");
     EXPECT_EQ(c_.Count(std::string(c.folder) + kPackage, "HEAD"), 0);
     EXPECT_EQ(a_.TotalCount() + b_.TotalCount(), 0);
   }
@@ -324,7 +332,7 @@ TEST_F(HostsTest, WithoutNetworkFirstHostRequestsAndCataloguesSendNothing) {
   StoreHosts({a_.BaseUrl()});
   a_.SetFile(Db(kPackage), "p");
   a_.SetFile(Db("versions"), "{}");
-  EXPECT_FALSE(Await(Download(), true));
+  EXPECT_FALSE(Run(Download()));
   EXPECT_FALSE(Await(connector_->GetImagesList()));
   EXPECT_FALSE(Await(connector_->GetBonusImages()));
   EXPECT_FALSE(Await(connector_->GetNewsList()));

@@ -57,14 +57,12 @@ class ServerFixture : public catalogue_test::AppFixture {
     return held ? held->Snapshot() : std::vector<std::string>{};
   }
 
-  // Steps frames until `done` while real I/O runs; frames are 0 s long, or
-  // as long as the real time that passed when `trackRealTime` is set.
-  bool Io(const std::function<bool()>& done, bool trackRealTime = false) {
-    return testsupport::RunUntilIo(*frames_, done, 15.0, trackRealTime);
-  }
+  // Waits until `done` while real I/O runs, on frames of zero length: game
+  // time stands still. (Run, for a task that needs game time to pass.)
+  bool Io(const std::function<bool()>& done) { return frames_->WaitFor(done, 15.0); }
   template <class T>
-  T Await(engine::Task<T> task, bool trackRealTime = false) {
-    EXPECT_TRUE(Io([&] { return task.IsCompleted(); }, trackRealTime));
+  T Await(engine::Task<T> task) {
+    EXPECT_TRUE(Io([&] { return task.IsCompleted(); }));
     if constexpr (!std::is_void_v<T>) return std::move(task).Result();
     else std::move(task).Result();
   }

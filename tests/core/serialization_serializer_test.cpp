@@ -173,8 +173,7 @@ class SerializerAsync : public SerializerFiles {
   }
   template <class... Tasks>
   void Settle(Tasks&... tasks) {
-    for (int i = 0; i < 20 && !(tasks.IsCompleted() && ...); ++i) Step();
-    ASSERT_TRUE((tasks.IsCompleted() && ...));
+    ASSERT_TRUE(frames.WaitFor([&] { return (tasks.IsCompleted() && ...); }));
   }
 
   bool appControllerAlive = true;

@@ -308,23 +308,30 @@ TEST_F(Widgets, InvokeActionAndColours) {
   EXPECT_EQ(c, (engine::Color{0.2f, 0.4f, 0.6f, 0.25f}));
 }
 
-TEST_F(Widgets, FollowRectEasesTowardsTheFollowedHeight) {
-  auto header = engine::GameObject::CreateWith<engine::ui::RectTransform>("Header");
-  static_cast<engine::ui::RectTransform*>(header->transform())->SetSizeDelta({100, 40});
-  auto top = engine::GameObject::CreateWith<engine::ui::RectTransform>("Top");
-  static_cast<engine::ui::RectTransform*>(top->transform())->SetAnchoredPosition({0, 10});
-  auto* fade = top->AddComponent<engine::ui::Image>();
-  fade->SetColor({1, 1, 1, 0.5f});
-  auto body = engine::GameObject::CreateWith<engine::ui::RectTransform>("Body");
-  auto* rt = static_cast<engine::ui::RectTransform*>(body->transform());
-  rt->SetSizeDelta({100, 300});
-  {
+// A body 300 high that follows a header 40 high, under a top 10 up whose
+// graphic has alpha 0.5.
+struct FollowRig {
+  FollowRig() {
+    static_cast<engine::ui::RectTransform*>(header->transform())->SetSizeDelta({100, 40});
+    static_cast<engine::ui::RectTransform*>(top->transform())->SetAnchoredPosition({0, 10});
+    auto* fade = top->AddComponent<engine::ui::Image>();
+    fade->SetColor({1, 1, 1, 0.5f});
+    rt->SetSizeDelta({100, 300});
     engine::BuildScope scope;
     auto* follow = body->AddComponent<core::FollowRect>();
     follow->followObject = static_cast<engine::ui::RectTransform*>(header->transform());
     follow->topOfParent = static_cast<engine::ui::RectTransform*>(top->transform());
     follow->precentAlpha = fade;
   }
+  std::shared_ptr<engine::GameObject> header = engine::GameObject::CreateWith<engine::ui::RectTransform>("Header");
+  std::shared_ptr<engine::GameObject> top = engine::GameObject::CreateWith<engine::ui::RectTransform>("Top");
+  std::shared_ptr<engine::GameObject> body = engine::GameObject::CreateWith<engine::ui::RectTransform>("Body");
+  engine::ui::RectTransform* rt = static_cast<engine::ui::RectTransform*>(body->transform());
+};
+
+TEST_F(Widgets, FollowRectEasesTowardsTheFollowedHeight) {
+  FollowRig rig;
+  auto* rt = rig.rt;
   // h = (40 + 10) × 0.5 = 25: the target is y -25, height 250, reached halfway each frame.
   ASSERT_TRUE(RunUntil([&] { return rt->anchoredPosition().y != 0; }, 5));
   EXPECT_NEAR(rt->anchoredPosition().y, -12.5f, 1e-4);
@@ -335,6 +342,19 @@ TEST_F(Widgets, FollowRectEasesTowardsTheFollowedHeight) {
   frames_->RunFrames(20);
   EXPECT_NEAR(rt->anchoredPosition().y, -25.0f, 1e-3);
   EXPECT_NEAR(rt->sizeDelta().y, 250.0f, 1e-3);
+}
+
+TEST_F(Widgets, FollowRectOutlivesTheRectangleItFollows) {
+  FollowRig rig;
+  auto* rt = rig.rt;
+  frames_->RunFrames(1);
+  ASSERT_NEAR(rt->anchoredPosition().y, -12.5f, 1e-4);
+  engine::Destroy(rig.header.get());
+  rig.header.reset();
+  // Without the header, h = (0 + 10) × 0.5 = 5: the target is y -5, height 290.
+  frames_->RunFrames(3);
+  EXPECT_NEAR(rt->anchoredPosition().y, -5.9375f, 1e-4);
+  EXPECT_NEAR(rt->sizeDelta().y, 288.125f, 1e-4);
 }
 
 TEST_F(Widgets, SpriteMapShowsTheCells) {

@@ -25,7 +25,6 @@ namespace {
 
 using engine::WebRequest;
 using testsupport::Mode;
-using testsupport::RunUntilIo;
 using testsupport::TestHttpServer;
 
 std::filesystem::path MakeScratch() {
@@ -55,10 +54,10 @@ class WebRequestTest : public ::testing::Test {
   // Sends and waits (real I/O, fake clock standing still).
   bool SendAndWait(WebRequest& r) {
     r.Send();
-    return RunUntilIo(*m_frames, [&] { return r.IsDone(); });
+    return m_frames->WaitFor([&] { return r.IsDone(); });
   }
   bool TransfersEnd() {
-    return RunUntilIo(*m_frames, [] { return engine::web::ActiveTransfers() == 0; });
+    return m_frames->WaitFor([] { return engine::web::ActiveTransfers() == 0; });
   }
 
   std::filesystem::path m_dir;
@@ -172,7 +171,7 @@ TEST_F(WebRequestTest, TimeoutCountsOnTheEngineClock) {
   auto r = WebRequest::Get(m_host.BaseUrl() + "big");
   r->SetTimeout(2);
   r->Send();
-  ASSERT_TRUE(RunUntilIo(*m_frames, [&] { return r->downloadProgress() >= 0.1f; }));
+  ASSERT_TRUE(m_frames->WaitFor([&] { return r->downloadProgress() >= 0.1f; }));
   m_frames->Advance(1.9);
   EXPECT_FALSE(r->IsDone());
   m_frames->Advance(0.2);
@@ -188,10 +187,10 @@ TEST_F(WebRequestTest, ProgressFollowsTheBodyAndAbortStopsTheTransfer) {
   m_host.StallAfter(250);
   auto r = WebRequest::Get(m_host.BaseUrl() + "big");
   r->Send();
-  ASSERT_TRUE(RunUntilIo(*m_frames, [&] { return r->downloadProgress() >= 0.25f; }));
+  ASSERT_TRUE(m_frames->WaitFor([&] { return r->downloadProgress() >= 0.25f; }));
   EXPECT_FLOAT_EQ(r->downloadProgress(), 0.25f);
   m_host.ReleaseBytes(250);
-  ASSERT_TRUE(RunUntilIo(*m_frames, [&] { return r->downloadProgress() >= 0.5f; }));
+  ASSERT_TRUE(m_frames->WaitFor([&] { return r->downloadProgress() >= 0.5f; }));
   EXPECT_FALSE(r->IsDone());
   r->Abort();
   EXPECT_TRUE(r->IsDone());
@@ -206,7 +205,7 @@ TEST_F(WebRequestTest, DestroyingARequestInFlightReleasesTheTransfer) {
   {
     auto r = WebRequest::Get(m_host.BaseUrl() + "big");
     r->Send();
-    ASSERT_TRUE(RunUntilIo(*m_frames, [&] { return m_host.Count("big") == 1; }));
+    ASSERT_TRUE(m_frames->WaitFor([&] { return m_host.Count("big") == 1; }));
   }
   EXPECT_TRUE(TransfersEnd());
 }
@@ -223,7 +222,7 @@ TEST_F(WebRequestTest, AwaitedFromACoroutine) {
   m_host.SetFile("news", "[1,2]");
   bool onMain = false;
   auto task = Fetch(m_host.BaseUrl() + "news", &onMain);
-  ASSERT_TRUE(RunUntilIo(*m_frames, [&] { return task.IsCompleted(); }));
+  ASSERT_TRUE(m_frames->WaitFor([&] { return task.IsCompleted(); }));
   EXPECT_EQ(task.Result(), "[1,2]");
   EXPECT_TRUE(onMain);
 }
@@ -246,7 +245,7 @@ TEST_F(WebRequestTest, DestroyingTheAppWhileAwaitingIsSafe) {
   m_host.SetMode(Mode::Stall);
   bool onMain = false;
   engine::Forget(Fetch(m_host.BaseUrl() + "big", &onMain));
-  ASSERT_TRUE(RunUntilIo(*m_frames, [&] { return m_host.Count("big") == 1; }));
+  ASSERT_TRUE(m_frames->WaitFor([&] { return m_host.Count("big") == 1; }));
   m_frames.reset();
   m_app.reset();
   EXPECT_FALSE(onMain);

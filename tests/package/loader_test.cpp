@@ -34,8 +34,7 @@ class PackageLoader : public AppTest {
   std::shared_ptr<AssetPackage> Load() {
     const auto path = WritePackageFile(dir(), BuildSvg(kHitDrawing).package);
     auto task = AssetPackage::LoadFromFileAsync(path);
-    app().Pool().WaitIdle();  // the parse runs on the pool; the frame then resumes the load
-    EXPECT_TRUE(frames().RunUntil([&] { return task.IsCompleted(); }, 10));
+    EXPECT_TRUE(frames().WaitFor([&] { return task.IsCompleted(); }));  // the parse runs on the pool
     return task.Result();
   }
 };
@@ -160,15 +159,13 @@ TEST_F(PackageLoader, BadFilesGiveNothingAndAnError) {
   std::ofstream(bad, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   for (const auto& path : {bad, dir() / "missing.android.asc"}) {
     auto task = AssetPackage::LoadFromFileAsync(path);
-    app().Pool().WaitIdle();
-    ASSERT_TRUE(frames().RunUntil([&] { return task.IsCompleted(); }, 10));
+    ASSERT_TRUE(frames().WaitFor([&] { return task.IsCompleted(); }));
     EXPECT_FALSE(task.Result());
   }
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "checksum"));
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "missing.android.asc"));
   auto fromMemory = AssetPackage::LoadFromMemoryAsync({1, 2, 3});
-  app().Pool().WaitIdle();
-  ASSERT_TRUE(frames().RunUntil([&] { return fromMemory.IsCompleted(); }, 10));
+  ASSERT_TRUE(frames().WaitFor([&] { return fromMemory.IsCompleted(); }));
   EXPECT_FALSE(fromMemory.Result());
   engine::Log::SetStderr(true);
 }

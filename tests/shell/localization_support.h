@@ -125,8 +125,8 @@ class LocalizationTest : public ::testing::Test {
     std::filesystem::create_directories(options.assetsDir);
     app_.emplace(options, std::make_shared<engine::testing::FakeClock>());
     frames_.emplace(*app_);
-    // Game time moves only where a test advances it, so waits on the pool
-    // can take any number of frames without reaching the one-minute retries.
+    // Game time moves only where a test advances it: the frames a test runs
+    // to let frame waits pass never reach the one-minute retries.
     frames_->SetFrameTime(0);
     core::AppPathsConfig::Reinitialize();
     config_.emplace();
@@ -157,11 +157,8 @@ class LocalizationTest : public ::testing::Test {
     Manager().SetDeviceLocale([deviceLocale] { return deviceLocale; });
     Manager().SetDataSource(source);
     Manager().Init();
-    ASSERT_TRUE(frames_->RunUntil([&] { return Manager().Initialized(); }, kPoolFrames));
+    ASSERT_TRUE(frames_->WaitFor([&] { return Manager().Initialized(); }));
   }
-
-  // Frames enough for work on the pool to come back.
-  static constexpr std::int64_t kPoolFrames = 100000;
 
   zelvo_test::TempDir tmp_{"zelvo-l10n"};
   std::filesystem::path dir_ = tmp_.path();

@@ -131,12 +131,12 @@ TEST_F(LocalizationTableTest, WholeTableFromTheServerIsLiveStoredAndAnnounced) {
   Manager().OnUpdated.Add([&] { ++updated; });
 
   Manager().UpdateFromServer();
-  ASSERT_TRUE(frames_->RunUntil([&] { return source.wholeAnswered == 1; }, kPoolFrames));
+  ASSERT_TRUE(frames_->WaitFor([&] { return source.wholeAnswered == 1; }));
   frames_->RunFrames(2);
   EXPECT_EQ(source.wholeRequests, 1);
   EXPECT_EQ(updated, 0);
   frames_->Advance(61);
-  ASSERT_TRUE(frames_->RunUntil([&] { return updated > 0; }, kPoolFrames));
+  ASSERT_TRUE(frames_->WaitFor([&] { return updated > 0; }));
   EXPECT_EQ(source.wholeRequests, 2);
   EXPECT_EQ(updated, 1);
   EXPECT_EQ(Manager().GetString(LocalizeKeys::yes), "Da!");
@@ -172,7 +172,7 @@ TEST_F(LocalizationTableTest, PerLocaleUpdatesOfInitSurviveARestart) {
     Manager().OnUpdated.Add([&] { ++updated; });
     InitWith("ru_RU.UTF-8", &source);
     // The device's locale first, then the English fallback.
-    ASSERT_TRUE(frames_->RunUntil([&] { return source.localeRequests.size() == 2 && updated == 2; }, kPoolFrames));
+    ASSERT_TRUE(frames_->WaitFor([&] { return source.localeRequests.size() == 2 && updated == 2; }));
     EXPECT_EQ(source.localeRequests, (std::vector<std::string>{"ru", "en-US"}));
     EXPECT_EQ(Manager().GetString(LocalizeKeys::library_tab_new), "\u0421\u0432\u0435\u0436\u0438\u0435");
     EXPECT_EQ(Manager().GetString(LocalizeKeys::ok), "Okay");
@@ -201,7 +201,7 @@ TEST_F(LocalizationTableTest, LocaleVersionIsNotStoredWhenTheTableCouldNotBe) {
   source.localeReplies["ru"] = R"({"yes": "Da!"})";
   engine::LogCapture log;
   InitWith("ru_RU.UTF-8", &source);
-  ASSERT_TRUE(frames_->RunUntil([&] { return source.localeRequests.size() == 2; }, kPoolFrames));
+  ASSERT_TRUE(frames_->WaitFor([&] { return source.localeRequests.size() == 2; }));
   frames_->RunFrames(5);
   EXPECT_EQ(Manager().GetString(LocalizeKeys::yes), "Da!");  // live in memory
   EXPECT_EQ(core::AppData::GetVersionLocalizationByLocal("ru"), 0);  // so the next start asks again
@@ -226,7 +226,7 @@ TEST_F(LocalizationTableTest, FailedLocaleUpdateRetriesEveryMinuteUntilANewerOne
 
   source.localeReplies["ru"] = R"({"yes": "Da!"})";
   auto second = Manager().UpdateFromServer("ru");
-  ASSERT_TRUE(frames_->RunUntil([&] { return second.IsCompleted(); }, kPoolFrames));
+  ASSERT_TRUE(frames_->WaitFor([&] { return second.IsCompleted(); }));
   frames_->Advance(61);
   frames_->RunFrames(5);
   EXPECT_TRUE(first.IsCompleted());  // stale: it stopped
@@ -246,7 +246,7 @@ TEST_F(LocalizationTableTest, OnlyTheLatestOfTwoUpdatesAnnouncesIt) {
   Manager().OnUpdated.Add([&] { ++updated; });
   auto first = Manager().UpdateFromServer("ru");
   auto second = Manager().UpdateFromServer("en-US");
-  ASSERT_TRUE(frames_->RunUntil([&] { return first.IsCompleted() && second.IsCompleted(); }, kPoolFrames));
+  ASSERT_TRUE(frames_->WaitFor([&] { return first.IsCompleted() && second.IsCompleted(); }));
   frames_->RunFrames(3);
   EXPECT_EQ(updated, 1);
   EXPECT_EQ(Manager().GetString(LocalizeKeys::yes), "Yes!");

@@ -51,7 +51,7 @@ TEST_F(LocalizationTextTest, ShowsTheKeysTextAndFollowsUpdates) {
   source.needLocale = true;
   source.localeReplies["ru"] = R"({"yes": "\u0414\u0430", "library_tab_new": "\u0421\u0432\u0435\u0436\u0438\u0435"})";
   auto update = Manager().UpdateFromServer("ru");
-  ASSERT_TRUE(frames_->RunUntil([&] { return update.IsCompleted(); }, kPoolFrames));
+  ASSERT_TRUE(frames_->WaitFor([&] { return update.IsCompleted(); }));
   EXPECT_EQ(text->text(), "\u0421\u0432\u0435\u0436\u0438\u0435");
 
   label->SetText(std::string("custom"));

@@ -7,6 +7,7 @@
 //   host.SetMode(testsupport::Mode::Fail500);     // every path ...
 //   host.SetMode("db/images", Mode::Html200);     // ... or one path
 //   host.SetDelay(0.3);                           // per request, before answering
+//   host.HoldHeads(); ... host.ReleaseHeads();    // HEAD answers wait in between
 //   host.Count("db/versions");                    // requests seen for a path
 //   host.BaseUrl();                               // "http://127.0.0.1:PORT/"
 //
@@ -17,14 +18,15 @@
 // HEAD requests get the headers of what a GET would get (no stall).
 //
 // Several servers are several hosts. Each connection is answered once and
-// closed. Stop() (and the destructor) ends everything promptly, stalled and
-// delayed answers included.
+// closed. Stop() (and the destructor) ends everything promptly, stalled,
+// held and delayed answers included.
 //
 // Written on plain sockets: every mode needs exact control of what goes on
 // the wire (a reset, a short body, a stall after the headers).
 //
-// RunUntilIo() steps an App's frames while real network I/O happens, with a
-// cap in real time, so a broken test fails instead of hanging.
+// Tests wait for a host with FrameDriver::WaitFor, which leaves the fake
+// clock alone; a test that times hosts holds their answers and moves the
+// clock itself.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -48,8 +50,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "engine/testing/frame_driver.h"
 
 namespace testsupport {
 
@@ -98,9 +98,17 @@ class TestHttpServer {
     std::lock_guard lock(m_mutex);
     m_delay = seconds;
   }
-  void SetHeadDelay(double seconds) {
+  // HEAD requests are counted at once but answered only after ReleaseHeads.
+  void HoldHeads() {
     std::lock_guard lock(m_mutex);
-    m_headDelay = seconds;
+    m_holdHeads = true;
+  }
+  void ReleaseHeads() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_holdHeads = false;
+    }
+    m_cv.notify_all();
   }
 
   // Stall mode: bytes of the body sent before the stall (0: headers only).
@@ -305,10 +313,14 @@ class TestHttpServer {
       ++m_counts[{method, path}];
       auto it = m_pathModes.find(path);
       mode = it != m_pathModes.end() ? it->second : m_mode;
-      delay = isHead && m_headDelay >= 0 ? m_headDelay : m_delay;
+      delay = m_delay;
       file = Lookup(path);
     }
     if (delay > 0 && !WaitFor([] { return false; }, delay)) {
+      Close(fd, true);
+      return;
+    }
+    if (isHead && !WaitFor([this] { return !m_holdHeads; }, -1)) {
       Close(fd, true);
       return;
     }
@@ -390,30 +402,10 @@ class TestHttpServer {
   std::map<std::pair<std::string, std::string>, int> m_counts;
   Mode m_mode = Mode::Normal;
   double m_delay = 0;
-  double m_headDelay = -1;
+  bool m_holdHeads = false;
   std::size_t m_stallAfter = 0;
   std::size_t m_released = 0;
   bool m_releaseAll = false;
 };
-
-// Steps frames until `pred` holds while real network I/O runs: each frame is
-// as long as the real time since the last one when `trackRealTime` is set
-// (so the fake clock follows real time), else 0 s long (the fake clock stands
-// still). Gives up after `realSeconds` of real time; true when `pred` held.
-inline bool RunUntilIo(engine::testing::FrameDriver& frames, const std::function<bool()>& pred,
-                       double realSeconds = 10.0, bool trackRealTime = false) {
-  using clock = std::chrono::steady_clock;
-  const auto start = clock::now();
-  auto last = start;
-  while (!pred()) {
-    const auto now = clock::now();
-    if (now - start > std::chrono::duration<double>(realSeconds)) return false;
-    const double step = trackRealTime ? std::chrono::duration<double>(now - last).count() : 0.0;
-    last = now;
-    frames.Advance(step);
-    std::this_thread::yield();
-  }
-  return true;
-}
 
 }  // namespace testsupport
