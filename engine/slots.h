@@ -58,7 +58,8 @@ class SlotStore {
   T& Get() {
     const std::size_t i = detail::SlotIndex<T>();
     if (auto* s = m_slots[i].load(std::memory_order_acquire)) return static_cast<detail::SlotOf<T>*>(s)->value;
-    return static_cast<detail::SlotOf<T>*>(Make(i, [] { return std::make_unique<detail::SlotOf<T>>(); }))->value;
+    Factory make = []() -> std::unique_ptr<detail::SlotBase> { return std::make_unique<detail::SlotOf<T>>(); };
+    return static_cast<detail::SlotOf<T>*>(Make(i, make))->value;
   }
   // The slot of type T if it was made, else null.
   template <class T>
