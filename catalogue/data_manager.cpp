@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "catalogue/hooks.h"
 #include "catalogue/internet_connection.h"
 #include "core/app_data.h"
 #include "core/app_paths_config.h"
@@ -11,6 +12,7 @@
 #include "core/game_config.h"
 #include "core/local_data_manager.h"
 #include "core/system_extends.h"
+#include "core/world_value.h"
 #include "engine/application.h"
 #include "engine/scheduler.h"
 #include "engine/time.h"
@@ -44,10 +46,7 @@ struct FlightGuard {
   }
 };
 
-engine::Handle<DataManager>& InstanceSlot() {
-  static engine::Handle<DataManager> slot;
-  return slot;
-}
+engine::Handle<DataManager>& InstanceSlot() { return core::WorldInstance<DataManager>(); }
 
 std::int64_t NowUnixMilliseconds() { return core::DateTime::UtcNow().ToUnixTimeSeconds() * 1000; }
 
@@ -265,10 +264,10 @@ engine::Task<bool> DataManager::IsNeedUpdateImagesAsync() {
 
 MergeEnvironment DataManager::MakeMergeEnvironment(const ImagesInfo& incoming) const {
   MergeEnvironment env;
-  if (m_hooks.CurrentWorkImageKey) env.openImageKey = m_hooks.CurrentWorkImageKey();
-  if (m_hooks.IsHaveSaves && m_imagesInfo)
+  env.openImageKey = core::CallHook(&CatalogueHooks::CurrentWorkImageKey);
+  if (m_imagesInfo)
     for (auto& key : m_imagesInfo->KeysMissingFrom(incoming))
-      if (m_hooks.IsHaveSaves(key)) env.savedWorkKeys.insert(std::move(key));
+      if (core::CallHook(&CatalogueHooks::IsHaveSaves, key)) env.savedWorkKeys.insert(std::move(key));
   return env;
 }
 
@@ -345,14 +344,14 @@ engine::Task<void> DataManager::ClearAllAndLoadNew() {
     for (const auto& info : m_imagesInfo->Images()) {
       if (!info) continue;
       DeleteImageData(info->Key, true, true);
-      if (m_hooks.DeleteSaves) m_hooks.DeleteSaves(info->Key);
+      core::CallHook(&CatalogueHooks::DeleteSaves, info->Key);
     }
   }
   if (m_newsInfo)
     for (const auto& post : m_newsInfo->NewsList)
       if (post) DeleteNewsIcon(post->ImageUrl());
   LocalDataManager::DeleteLocalFile(AppPathsConfig::NewsFile);
-  if (m_hooks.DeleteAllSaves) m_hooks.DeleteAllSaves();
+  core::CallHook(&CatalogueHooks::DeleteAllSaves);
   for (const char* name : {AppPathsConfig::ApiUrlInfoFile, AppPathsConfig::LockitFile, AppPathsConfig::ImagesFile,
                            AppPathsConfig::BonusImagesFile, AppPathsConfig::VersionsFile})
     LocalDataManager::DeleteLocalFile(name);
@@ -473,7 +472,8 @@ engine::Task<void> DataManager::OpenBonusPictures(std::vector<std::string> ids, 
   }
   co_await AddBonusPictures(entries, reinitUI, std::move(endImageListChanges));
   if (!engine::Alive(self)) co_return;
-  if (m_hooks.OpenBonusWorks) co_await m_hooks.OpenBonusWorks(std::move(entries));
+  auto cloud = core::CallHook(&CatalogueHooks::OpenBonusWorks, std::move(entries));
+  co_await cloud;
 }
 
 void DataManager::InvokeBonusImageUpdated() {
@@ -505,17 +505,17 @@ engine::Task<bool> DataManager::IsNeedUpdateLocalizationAsync(std::string local)
       AppData::VersionLocalization() < VersionLocalization();
 }
 
-engine::Task<std::shared_ptr<shell::LockitInfo>> DataManager::GetLockit(bool isServer) {
+engine::Task<std::shared_ptr<core::LockitInfo>> DataManager::GetLockit(bool isServer) {
   if (isServer && Config().ServerEnable && m_serverConnector) {
-    std::shared_ptr<shell::LockitInfo> table = co_await m_serverConnector->GetLockit();
+    std::shared_ptr<core::LockitInfo> table = co_await m_serverConnector->GetLockit();
     co_return table;
   }
-  std::shared_ptr<shell::LockitInfo> local =
-      co_await LocalDataManager::GetLocalFile<shell::LockitInfo>(AppPathsConfig::LockitFile);
+  std::shared_ptr<core::LockitInfo> local =
+      co_await LocalDataManager::GetLocalFile<core::LockitInfo>(AppPathsConfig::LockitFile);
   co_return local;
 }
 
-engine::Task<bool> DataManager::UpdateLockitByLocal(std::string local, std::shared_ptr<shell::LockitInfo> lockitInfo) {
+engine::Task<bool> DataManager::UpdateLockitByLocal(std::string local, std::shared_ptr<core::LockitInfo> lockitInfo) {
   if (!Config().ServerEnable || !m_serverConnector) co_return false;
   const bool updated = co_await m_serverConnector->UpdateLockitByLocal(std::move(local), std::move(lockitInfo));
   co_return updated;

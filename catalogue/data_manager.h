@@ -21,10 +21,10 @@
 #include "catalogue/images_info.h"
 #include "catalogue/news_info.h"
 #include "catalogue/versions_info.h"
+#include "core/lockit_info.h"
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/task.h"
-#include "shell/localization_manager.h"
 
 namespace catalogue {
 
@@ -45,29 +45,17 @@ class ContentServer {
   // "rating", when usable.
   virtual engine::Task<std::shared_ptr<ImagesRatingInfo>> GetRating() = 0;
   // The whole localisation table ("localization"), or nothing.
-  virtual engine::Task<std::shared_ptr<shell::LockitInfo>> GetLockit() = 0;
+  virtual engine::Task<std::shared_ptr<core::LockitInfo>> GetLockit() = 0;
   // The same file as text.
   virtual engine::Task<std::optional<std::string>> GetLockitText() = 0;
   // One locale's texts ("localization/localization/<local>") into the table.
-  virtual engine::Task<bool> UpdateLockitByLocal(std::string local, std::shared_ptr<shell::LockitInfo> lockitInfo) = 0;
+  virtual engine::Task<bool> UpdateLockitByLocal(std::string local, std::shared_ptr<core::LockitInfo> lockitInfo) = 0;
   // Any file by its server path.
   virtual engine::Task<std::optional<std::vector<std::uint8_t>>> GetRawBytes(std::string fileName) = 0;
 };
 
-// What the data manager asks of later subsystems; filled at start-up.
-struct DataManagerHooks {
-  // The picture has a saved work (its file checked).
-  std::function<bool(const std::string& imageKey)> IsHaveSaves;
-  // Key of the picture open in the colouring scene.
-  std::function<std::optional<std::string>()> CurrentWorkImageKey;
-  // Deletes the saved work of one picture / every saved work.
-  std::function<void(const std::string& imageKey)> DeleteSaves;
-  std::function<void()> DeleteAllSaves;
-  // Adds opened bonus pictures to the cloud copy.
-  std::function<engine::Task<void>(std::vector<BonusImageInfoPtr>)> OpenBonusWorks;
-};
-
-class DataManager : public engine::Component, public shell::LocalizationDataSource {
+// The data manager asks later subsystems through CatalogueHooks (catalogue/hooks.h).
+class DataManager : public engine::Component {
  public:
   using Bytes = std::vector<std::uint8_t>;
 
@@ -87,13 +75,13 @@ class DataManager : public engine::Component, public shell::LocalizationDataSour
 
   static DataManager* Instance();
 
-  // Set before Init (the scene builder does).
+  // Set before Init (the composition root does).
   void SetServer(std::shared_ptr<ContentServer> server) { m_serverConnector = std::move(server); }
-  DataManagerHooks& Hooks() { return m_hooks; }
+  const std::shared_ptr<ContentServer>& Server() const { return m_serverConnector; }
 
   bool Inited() const { return m_inited; }
   std::int32_t VersionImages() const { return m_versionsInfo ? m_versionsInfo->Images : -1; }
-  int VersionLocalization() override { return m_versionsInfo ? m_versionsInfo->Localization : -1; }
+  int VersionLocalization() const { return m_versionsInfo ? m_versionsInfo->Localization : -1; }
   const std::shared_ptr<VersionsInfo>& Versions() const { return m_versionsInfo; }
 
   engine::Task<void> Init();
@@ -126,13 +114,14 @@ class DataManager : public engine::Component, public shell::LocalizationDataSour
   engine::Task<std::optional<Bytes>> GetNewsIconBytes(std::string fileName);
   static void DeleteNewsIcon(const std::string& fileName);
 
-  // Localisation table, for the localisation manager.
-  engine::Task<bool> IsNeedUpdateLocalizationAsync() override;
-  engine::Task<bool> IsNeedUpdateLocalizationAsync(std::string local) override;
+  // Localisation table, for the localisation manager (through the app's
+  // data source, app/catalogue_localization.h).
+  engine::Task<bool> IsNeedUpdateLocalizationAsync();
+  engine::Task<bool> IsNeedUpdateLocalizationAsync(std::string local);
   // With `isServer` (and the server enabled) the server's table; otherwise
   // "lockit.bin" (downloaded, else shipped), or null.
-  engine::Task<std::shared_ptr<shell::LockitInfo>> GetLockit(bool isServer) override;
-  engine::Task<bool> UpdateLockitByLocal(std::string local, std::shared_ptr<shell::LockitInfo> lockitInfo) override;
+  engine::Task<std::shared_ptr<core::LockitInfo>> GetLockit(bool isServer);
+  engine::Task<bool> UpdateLockitByLocal(std::string local, std::shared_ptr<core::LockitInfo> lockitInfo);
 
   // Today's daily picture (the device's local date) from the catalogue held.
   engine::Task<ImageInfoPtr> GetTodayImageInMemory(engine::Handle<engine::Component> stopper);
@@ -168,7 +157,6 @@ class DataManager : public engine::Component, public shell::LocalizationDataSour
   std::shared_ptr<BonusImagesInfo> m_bonusImagesInfo;
   NewsInfoPtr m_newsInfo;
   std::shared_ptr<ContentServer> m_serverConnector;
-  DataManagerHooks m_hooks;
 };
 
 }  // namespace catalogue

@@ -41,7 +41,7 @@ std::shared_ptr<NewsItemInfo> NewsItemInfo::CreateNew(const Json& post) {
   const auto [end, ec] = std::from_chars(priority.data(), priority.data() + priority.size(), p);
   if (ec == std::errc() && end == priority.data() + priority.size()) item->Priority = p;
   const Json& loc = post["localization"];
-  item->m_lockitInfo = loc.is_object() ? shell::LockitInfo::CreateNew(loc) : std::make_shared<shell::LockitInfo>();
+  item->m_lockitInfo = loc.is_object() ? core::LockitInfo::CreateNew(loc) : std::make_shared<core::LockitInfo>();
   item->IsValid = !item->Id.empty() && !item->LinkUrl.empty() && !item->m_imageUrl.empty() && item->m_lockitInfo;
   return item;
 }

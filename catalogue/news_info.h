@@ -6,8 +6,8 @@
 #include <string>
 
 #include "catalogue/image_info.h"
+#include "core/lockit_info.h"
 #include "core/serialization/record.h"
-#include "shell/lockit_info.h"
 
 namespace catalogue {
 
@@ -22,7 +22,7 @@ class NewsItemInfo {
   std::string Date;
   std::string LinkUrl;
   std::string m_imageUrl;
-  std::shared_ptr<shell::LockitInfo> m_lockitInfo;
+  std::shared_ptr<core::LockitInfo> m_lockitInfo;
 
   template <class V>
   void Members(V& v) {

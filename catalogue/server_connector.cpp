@@ -7,21 +7,24 @@
 
 #include "catalogue/internet_connection.h"
 #include "core/app_paths_config.h"
+#include "core/crash_reporter.h"
 #include "core/ddebug.h"
 #include "core/game_config.h"
+#include "core/lockit_info.h"
 #include "engine/scheduler.h"
+#include "engine/slots.h"
 #include "engine/time.h"
 #include "engine/web/web_request.h"
-#include "platform/crash_reporter.h"
-#include "shell/lockit_info.h"
 
 namespace catalogue {
 
 namespace {
 
 std::string& MainHostValue() {
-  static std::string host = core::AppPathsConfig::DefaultHost;
-  return host;
+  struct Slot {
+    std::string host = core::AppPathsConfig::DefaultHost;
+  };
+  return engine::World().Get<Slot>().host;
 }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
@@ -219,7 +222,7 @@ engine::Task<std::optional<Json>> ServerConnector::GetJson(std::string path, flo
     Json root = co_await engine::RunOnPool(std::move(parse));
     co_return root;
   } catch (const std::exception& e) {
-    platform::CrashReporter::RecordException(e.what());
+    core::CrashReporter::RecordException(e.what());
   }
   co_return std::nullopt;
 }
@@ -244,7 +247,7 @@ engine::Task<ImagesInfoPtr> ServerConnector::GetCatalogue(std::string path) {
     images = co_await engine::RunOnPool(std::move(build));
   } catch (const std::exception& e) {
     core::DDebug::LogError(std::string("catalogue reply unreadable: ") + e.what());
-    platform::CrashReporter::RecordException(e.what());
+    core::CrashReporter::RecordException(e.what());
     co_return nullptr;
   }
   if (!images || images->Count() == 0) co_return nullptr;
@@ -285,11 +288,11 @@ engine::Task<std::optional<std::string>> ServerConnector::GetLockitText() {
   co_return std::string(text);
 }
 
-engine::Task<std::shared_ptr<shell::LockitInfo>> ServerConnector::GetLockit() {
+engine::Task<std::shared_ptr<core::LockitInfo>> ServerConnector::GetLockit() {
   std::optional<std::string> text = co_await GetLockitText();
   if (!text) co_return nullptr;
   try {
-    std::shared_ptr<shell::LockitInfo> table = co_await shell::LockitInfo::CreateNew(std::move(*text));
+    std::shared_ptr<core::LockitInfo> table = co_await core::LockitInfo::CreateNew(std::move(*text));
     co_return table;
   } catch (const std::exception& e) {
     core::DDebug::LogError(std::string("lockit not on server: error\n") + e.what());
@@ -298,7 +301,7 @@ engine::Task<std::shared_ptr<shell::LockitInfo>> ServerConnector::GetLockit() {
 }
 
 engine::Task<bool> ServerConnector::UpdateLockitByLocal(std::string local,
-                                                        std::shared_ptr<shell::LockitInfo> lockitInfo) {
+                                                        std::shared_ptr<core::LockitInfo> lockitInfo) {
   std::string path = std::string(core::AppPathsConfig::LockitServerFile) + "/localization/" + local;
   std::optional<Json> root = co_await GetJson(std::move(path), 7);
   if (!root || !root->is_object() || !lockitInfo) co_return false;

@@ -30,10 +30,6 @@
 #include "core/date_time.h"
 #include "engine/task.h"
 
-namespace shell {
-class LockitInfo;
-}
-
 namespace catalogue {
 
 class ServerConnector : public ContentServer, public std::enable_shared_from_this<ServerConnector> {
@@ -59,8 +55,8 @@ class ServerConnector : public ContentServer, public std::enable_shared_from_thi
   // The "images" file; the other names come from AppPathsConfig.
   static constexpr const char* ImagesServerFile = "images";
 
-  // The built-in main host (main-host mode). Tests and a run against a local
-  // content folder point it elsewhere.
+  // The built-in main host (main-host mode), the current App's. Tests and a
+  // run against a local content folder point it elsewhere.
   static std::string MainHost();
   static void SetMainHost(std::string host);
 
@@ -82,11 +78,11 @@ class ServerConnector : public ContentServer, public std::enable_shared_from_thi
   // A bad reply throws (the held list is not replaced).
   engine::Task<ApiUrlInfoPtr> GetApiUrlInfo(float time);
   // "localization" as a table; failures are logged and give nothing.
-  engine::Task<std::shared_ptr<shell::LockitInfo>> GetLockit() override;
+  engine::Task<std::shared_ptr<core::LockitInfo>> GetLockit() override;
   // The same file as trimmed text.
   engine::Task<std::optional<std::string>> GetLockitText() override;
   // "localization/localization/<local>" applied to `lockitInfo`.
-  engine::Task<bool> UpdateLockitByLocal(std::string local, std::shared_ptr<shell::LockitInfo> lockitInfo) override;
+  engine::Task<bool> UpdateLockitByLocal(std::string local, std::shared_ptr<core::LockitInfo> lockitInfo) override;
   // "rating"; failures are logged and give nothing.
   engine::Task<std::shared_ptr<ImagesRatingInfo>> GetRating() override;
   // Any host, 20 s.

@@ -1,11 +1,10 @@
 #include "colouring/game_manager.h"
 
+#include "core/world_value.h"
+
 namespace colouring {
 
-engine::Handle<GameManager>& GameManager::InstanceSlot() {
-  static engine::Handle<GameManager> instance;
-  return instance;
-}
+engine::Handle<GameManager>& GameManager::InstanceSlot() { return core::WorldInstance<GameManager>(); }
 
 GameManager* GameManager::Instance() { return InstanceSlot().get(); }
 

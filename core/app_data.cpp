@@ -2,6 +2,7 @@
 
 #include "core/player_prefs_wrapper.h"
 #include "core/system_extends.h"
+#include "engine/slots.h"
 
 namespace core {
 namespace {
@@ -33,8 +34,10 @@ void AppData::Init() {
 }
 
 engine::Event<>& AppData::OnChangedHide() {
-  static engine::Event<> event;
-  return event;
+  struct Slot {
+    engine::Event<> event;
+  };
+  return engine::World().Get<Slot>().event;
 }
 
 #define ZELVO_INT_SETTING(Name, Key, Default)                        \

@@ -18,7 +18,7 @@ class AppData {
   // counts the start, marks the first one, deletes obsolete keys.
   static void Init();
 
-  // Raised (catching invoke) after every write of HideCompleted.
+  // Raised (catching invoke) after every write of HideCompleted; one event per App.
   static engine::Event<>& OnChangedHide();
 
   static int SessionId();

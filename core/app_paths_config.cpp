@@ -4,9 +4,10 @@
 #include <mutex>
 #include <system_error>
 
+#include "core/crash_reporter.h"
 #include "core/ddebug.h"
 #include "engine/application.h"
-#include "platform/crash_reporter.h"
+#include "engine/slots.h"
 
 namespace core {
 namespace {
@@ -47,7 +48,7 @@ void ClearTemporaryCache() {
       fs::remove(entry.path());
     }
   } catch (const std::exception& e) {
-    platform::CrashReporter::RecordException(e.what());
+    CrashReporter::RecordException(e.what());
     DDebug::LogError(std::string("ClearCacheError: ") + e.what());
   }
 }
@@ -71,25 +72,19 @@ Paths Build() {
   return p;
 }
 
-std::mutex& PathsMutex() {
-  static std::mutex m;
-  return m;
-}
-
-// The strings live for the whole process, so references handed out stay valid.
+// This App's folders, set up on first use; the strings live as long as the
+// App, so references handed out stay valid for its run.
 struct Slot {
+  std::mutex mutex;
   Paths paths;
   bool built = false;
 };
 
-Slot& TheSlot() {
-  static Slot slot;
-  return slot;
-}
+Slot& TheSlot() { return engine::World().Get<Slot>(); }
 
 Paths& Get() {
-  std::lock_guard lock(PathsMutex());
   Slot& slot = TheSlot();
+  std::lock_guard lock(slot.mutex);
   if (!slot.built) {
     slot.paths = Build();
     slot.built = true;
@@ -106,21 +101,14 @@ const std::string& AppPathsConfig::StreamingAssetsPath() { return Get().streamin
 
 std::string AppPathsConfig::Host() {
   Paths& p = Get();
-  std::lock_guard lock(PathsMutex());
+  std::lock_guard lock(TheSlot().mutex);
   return p.host;
 }
 
 void AppPathsConfig::SetHost(const std::string& host) {
   Paths& p = Get();
-  std::lock_guard lock(PathsMutex());
+  std::lock_guard lock(TheSlot().mutex);
   if (host != p.host) p.host = host;
-}
-
-void AppPathsConfig::Reinitialize() {
-  Paths fresh = Build();
-  std::lock_guard lock(PathsMutex());
-  TheSlot().paths = std::move(fresh);
-  TheSlot().built = true;
 }
 
 }  // namespace core

@@ -1,7 +1,7 @@
 #pragma once
 // The app's local folders, the names of its cache files and of the content
 // server's files, the current content host and the maker's link addresses.
-// The folders are set up once per process, on first use: the three writable
+// The folders are set up once per App, on first use: the three writable
 // folders are created and the engine's temporary-cache folder is emptied of
 // files (its subfolders stay).
 
@@ -48,10 +48,6 @@ class AppPathsConfig {
   // at every start, changed in memory only.
   static std::string Host();
   static void SetHost(const std::string& host);
-
-  // Sets the folders up again from the current App (tests that run several
-  // Apps in one process); also puts Host back to the default.
-  static void Reinitialize();
 };
 
 }  // namespace core

@@ -5,11 +5,11 @@
 #include <charconv>
 #include <chrono>
 #include <ctime>
-#include <mutex>
 #include <stdexcept>
 #include <utility>
 
 #include "core/ddebug.h"
+#include "core/hooks.h"
 
 namespace core {
 namespace {
@@ -18,16 +18,6 @@ constexpr std::int64_t kTicksCeiling = 0x4000'0000'0000'0000;  // 2^62
 constexpr std::uint64_t kTicksMask = DateTime::TicksMask;
 constexpr std::uint64_t kLocalBit = DateTime::KindLocalBit;
 constexpr std::int64_t kDaysTo1970 = 719'162;                  // 0001-01-01 to 1970-01-01
-
-std::mutex& NowMutex() {
-  static std::mutex m;
-  return m;
-}
-
-std::function<std::int64_t()>& NowSource() {
-  static std::function<std::int64_t()> source;
-  return source;
-}
 
 // Rounds value * scale to whole milliseconds and returns the ticks, as .NET does.
 std::int64_t RoundedTicks(double value, double millisPerUnit) {
@@ -127,21 +117,14 @@ DateTime DateTime::Create(int year, int month, int day, int hour, int minute, in
   return DateTime{t, kind};
 }
 
-void DateTime::SetUtcNowSource(std::function<std::int64_t()> source) {
-  std::lock_guard lock(NowMutex());
-  NowSource() = std::move(source);
-}
-
-DateTime DateTime::UtcNow() {
-  {
-    std::lock_guard lock(NowMutex());
-    if (NowSource()) return DateTime{Clamp(NowSource()()), DateTimeKind::Utc};
-  }
+std::int64_t DateTime::SystemUtcNowTicks() {
   const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
-  return DateTime{UnixEpochTicks + since / 100, DateTimeKind::Utc};
+  return UnixEpochTicks + since / 100;
 }
+
+DateTime DateTime::UtcNow() { return DateTime{Clamp(CallHook(&CoreHooks::utcNowTicks)), DateTimeKind::Utc}; }
 
 DateTime DateTime::Now() { return UtcNow().ToLocalTime(); }
 

@@ -14,7 +14,6 @@
 
 #include <compare>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,13 +81,12 @@ struct DateTime {
   static DateTime Create(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
                          int millisecond = 0, DateTimeKind kind = DateTimeKind::Unspecified);
 
+  // The wall clock of the current App's hooks (CoreHooks::utcNowTicks).
   static DateTime UtcNow();
   static DateTime Now();    // local
   static DateTime Today();  // local, midnight
-
-  // Where UtcNow reads the wall clock (UTC ticks). Empty: the system clock.
-  // Tests install a source they control.
-  static void SetUtcNowSource(std::function<std::int64_t()> source);
+  // The system clock as UTC ticks.
+  static std::int64_t SystemUtcNowTicks();
 
   // The signed 64-bit form: ticks in bits 0-61, kind in bits 62-63.
   constexpr std::int64_t ToBinary() const {

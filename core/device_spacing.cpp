@@ -4,20 +4,12 @@
 
 #include "core/device_tools.h"
 #include "core/game_config.h"
+#include "core/hooks.h"
 #include "core/screen_tools.h"
 #include "engine/render/screen.h"
 #include "engine/ui/rect_transform.h"
 
 namespace core {
-
-namespace {
-std::function<float()>& BannerHeight() {
-  static std::function<float()> height;
-  return height;
-}
-}  // namespace
-
-void DeviceSpacing::SetBannerHeight(std::function<float()> bannerHeight) { BannerHeight() = std::move(bannerHeight); }
 
 void DeviceSpacing::Start() {
   m_rt = dynamic_cast<engine::ui::RectTransform*>(transform());
@@ -37,7 +29,7 @@ void DeviceSpacing::UpdateLayout() {
   float topPx = ScreenTools::GetStatusBarHeight;
   float bottomPx = ScreenTools::GetHomeIndicatorHeight;
   const GameConfig* config = GameConfig::Instance();
-  if (withBanner && !(config && config->DisableAds) && BannerHeight()) bottomPx = std::max(bottomPx, BannerHeight()());
+  if (withBanner && !(config && config->DisableAds)) bottomPx = std::max(bottomPx, CallHook(&CoreHooks::bannerHeight));
 
   engine::Vector2 position = rt->anchoredPosition();
   engine::Vector2 size = rt->sizeDelta();

@@ -4,7 +4,6 @@
 // banner; the others scale or size rectangles by their parents, limits or
 // the tablet rule.
 
-#include <functional>
 #include <vector>
 
 #include "engine/object.h"
@@ -29,9 +28,6 @@ class DeviceSpacing : public engine::Component {
   bool anchored = true;
   bool withBanner = true;
   bool m_isPivotDepending = false;
-
-  // The ad banner's height in pixels (the ads facade, filled in at start-up).
-  static void SetBannerHeight(std::function<float()> bannerHeight);
 
   // Lays the panel out again from its start state.
   void UpdateLayout();

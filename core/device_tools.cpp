@@ -5,13 +5,16 @@
 #include "engine/app.h"
 #include "engine/render/graphics.h"
 #include "engine/render/screen.h"
+#include "engine/slots.h"
 
 namespace core {
 
 namespace {
 std::optional<DesktopDevice>& Device() {
-  static std::optional<DesktopDevice> device;
-  return device;
+  struct Slot {
+    std::optional<DesktopDevice> device;
+  };
+  return engine::World().Get<Slot>().device;
 }
 }  // namespace
 

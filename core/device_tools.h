@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "core/world_value.h"
+
 namespace engine {
 struct AppOptions;
 }
@@ -28,7 +30,7 @@ class DeviceTools {
  public:
   static constexpr float kTabletDiagonal = 7.0f;
   // The diagonal in inches; the smallest float until first computed.
-  static inline float m_diagonale = std::numeric_limits<float>::lowest();
+  static inline WorldValue<struct DiagonaleTag, float> m_diagonale{std::numeric_limits<float>::lowest()};
 
   static constexpr bool IsAndroid = true;
   static constexpr bool IsIos = false;
@@ -37,7 +39,7 @@ class DeviceTools {
   static constexpr bool IsIpod = false;
   static bool IsIphoneX() { return false; }
   // Written by the app controller on pause (true) and resume (false).
-  static inline bool AppInBackground = false;
+  static inline WorldValue<struct AppInBackgroundTag, bool> AppInBackground{false};
 
   // A diagonal of at least 7 inches, computed once per run.
   static bool IsTablet();

@@ -1,17 +1,11 @@
 #include "core/fps_manager.h"
 
+#include "core/hooks.h"
 #include "engine/application.h"
 #include "engine/input/input.h"
 #include "engine/time.h"
 
 namespace core {
-
-namespace {
-std::function<bool()>& VideoCheck() {
-  static std::function<bool()> check;
-  return check;
-}
-}  // namespace
 
 double FpsManager::Now() { return engine::Time::realtimeSinceStartupAsDouble(); }
 
@@ -22,7 +16,7 @@ void FpsManager::Init(engine::Event<>& onUpdate) {
 
 void FpsManager::Update() {
   if (engine::Application::isEditor()) return;
-  if (const auto& isVideo = VideoCheck(); isVideo && isVideo()) return;
+  if (CallHook(&CoreHooks::isVideoShowing)) return;
   const double now = Now();
   if (engine::Input::touchCount() > 0) {
     if (m_nextTimeLow < now + TIMEOUT) m_nextTimeLow = now + TIMEOUT;
@@ -42,14 +36,6 @@ void FpsManager::SetLow() {
   m_nextTimeLow = -1;
   m_isHigh = false;
   engine::Time::SetTargetFrameRate(LOW);
-}
-
-void FpsManager::SetVideoCheck(std::function<bool()> isVideo) { VideoCheck() = std::move(isVideo); }
-
-void FpsManager::Reset() {
-  m_isHigh = true;
-  m_nextTimeLow = 120;
-  VideoCheck() = nullptr;
 }
 
 }  // namespace core

@@ -1,16 +1,32 @@
 #include "core/game_config.h"
 
+#include <atomic>
+
+#include "engine/slots.h"
+
 namespace core {
 
-std::atomic<GameConfig*> GameConfig::m_instance{nullptr};
+namespace {
+struct Registered {
+  std::atomic<GameConfig*> instance{nullptr};
+};
+}  // namespace
 
 GameConfig::~GameConfig() {
-  GameConfig* self = this;
-  m_instance.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+  // The App it was registered in may be gone: no slot is made here.
+  if (Registered* registered = engine::World().Find<Registered>()) {
+    GameConfig* self = this;
+    registered->instance.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+  }
+}
+
+GameConfig* GameConfig::Instance() {
+  const Registered* registered = engine::World().Find<Registered>();
+  return registered ? registered->instance.load(std::memory_order_acquire) : nullptr;
 }
 
 void GameConfig::Init() {
-  m_instance.store(this, std::memory_order_release);
+  engine::World().Get<Registered>().instance.store(this, std::memory_order_release);
   if (IsRelease) {
     DisableAds = false;
     CheatHint = false;

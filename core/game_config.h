@@ -1,9 +1,9 @@
 #pragma once
 // The build's configuration: test and debug switches, the release switch, and
 // the assets the picture and preview code reads. One instance is registered
-// with Init() at start; everyone reads it through GameConfig::Instance().
+// with Init() at start, in the current App's world; everyone reads it
+// through GameConfig::Instance().
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -96,11 +96,9 @@ class GameConfig {
   // are on exactly outside release.
   void Init();
 
-  // The registered instance, or null before Init (and after it is destroyed).
-  static GameConfig* Instance() { return m_instance.load(std::memory_order_acquire); }
-
- private:
-  static std::atomic<GameConfig*> m_instance;
+  // The instance registered in the current App, or null before Init (and
+  // after it is destroyed). Any thread.
+  static GameConfig* Instance();
 };
 
 // True when this is a release build of the app (NDEBUG).

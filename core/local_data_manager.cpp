@@ -8,11 +8,12 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "catalogue/images_info.h"
+#include "core/crash_reporter.h"
 #include "core/ddebug.h"
 #include "core/file_names.h"
+#include "core/hooks.h"
+#include "engine/slots.h"
 #include "engine/web/web_request.h"
-#include "platform/crash_reporter.h"
 
 namespace core {
 namespace {
@@ -20,19 +21,13 @@ namespace {
 namespace fs = std::filesystem;
 
 std::unordered_set<std::string>& BusyNames() {
-  static std::unordered_set<std::string> names;
-  return names;
+  struct Slot {
+    std::unordered_set<std::string> names;
+  };
+  return engine::World().Get<Slot>().names;
 }
 
-std::function<bool()>& AppControllerCheck() {
-  static std::function<bool()> check;
-  return check;
-}
-
-bool AppControllerExists() {
-  const auto& check = AppControllerCheck();
-  return !check || check();
-}
+bool AppControllerExists() { return CallHook(&CoreHooks::appControllerExists); }
 
 // Takes the name off the busy list when it goes out of scope.
 class BusyName {
@@ -172,8 +167,6 @@ engine::Task<std::optional<LocalDataManager::Bytes>> LocalDataManager::GetEmbedd
 
 bool LocalDataManager::IsBusy(const std::string& name) { return BusyNames().count(name) != 0; }
 
-void LocalDataManager::SetAppControllerCheck(std::function<bool()> check) { AppControllerCheck() = std::move(check); }
-
 engine::Task<bool> LocalDataManager::WaitForName(const std::string& name) {
   while (IsBusy(name)) {
     while (IsBusy(name) && AppControllerExists()) co_await engine::NextFrame();
@@ -220,39 +213,13 @@ engine::Task<bool> LocalDataManager::SaveToLocalBytes(std::string name, Bytes by
   co_return false;
 }
 
-engine::Task<std::shared_ptr<catalogue::ImagesInfo>> LocalDataManager::GetDownloadedImages() {
-  using catalogue::ImagesInfo;
-  if (ExistsDownloadedFile(AppPathsConfig::ImagesFile)) {
-    std::shared_ptr<ImagesInfo::ImageList> list =
-        co_await GetDownloadedFileAsync<ImagesInfo::ImageList>(AppPathsConfig::ImagesFile);
-    if (!list) co_return nullptr;
-    co_return ImagesInfo::CreateNew(std::move(list));
-  }
-  if (ExistsDownloadedFile(AppPathsConfig::ImagesOldFile)) {
-    std::shared_ptr<ImagesInfo> old = co_await GetDownloadedFileAsync<ImagesInfo>(AppPathsConfig::ImagesOldFile);
-    co_await engine::NextFrame();
-    DeleteLocalFile(AppPathsConfig::ImagesOldFile);
-    if (!old) co_return nullptr;
-    old->ConvertFromOld();
-    co_return ImagesInfo::CreateNew(old->SerializedList);
-  }
-  co_return nullptr;
-}
-
-engine::Task<std::shared_ptr<catalogue::ImagesInfo>> LocalDataManager::GetEmbeddedImages() {
-  using catalogue::ImagesInfo;
-  std::shared_ptr<ImagesInfo::ImageList> list = co_await GetEmbeddedFile<ImagesInfo::ImageList>(AppPathsConfig::ImagesFile);
-  if (!list) co_return nullptr;
-  co_return ImagesInfo::CreateNew(std::move(list));
-}
-
 void LocalDataManager::DeleteLocalFile(const std::string& name) {
   if (!CheckName(name)) return;
   try {
     const fs::path path = DownloadedPath(name);
     if (fs::exists(path)) fs::remove(path);
   } catch (const std::exception& e) {
-    platform::CrashReporter::RecordException(e.what());
+    CrashReporter::RecordException(e.what());
   }
 }
 

@@ -13,7 +13,6 @@
 // Everything starts on the main thread; tasks resume there.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +20,7 @@
 
 #include "core/app_paths_config.h"
 #include "core/serialization/serializer.h"
+#include "engine/scheduler.h"
 #include "engine/task.h"
 
 namespace catalogue {
@@ -92,10 +92,35 @@ class LocalDataManager {
   static engine::Task<bool> SaveToLocalBytes(std::string name, Bytes bytes);
 
   // ---- the catalogue cache ----
+  // Templates over the catalogue's types (catalogue/images_info.h, included
+  // where they are called), so core names them without including them.
 
   // "image_list.bin", else the legacy "images.bin" converted (and deleted).
-  static engine::Task<std::shared_ptr<catalogue::ImagesInfo>> GetDownloadedImages();
-  static engine::Task<std::shared_ptr<catalogue::ImagesInfo>> GetEmbeddedImages();
+  template <class Images = catalogue::ImagesInfo>
+  static engine::Task<std::shared_ptr<Images>> GetDownloadedImages() {
+    if (ExistsDownloadedFile(AppPathsConfig::ImagesFile)) {
+      std::shared_ptr<typename Images::ImageList> list =
+          co_await GetDownloadedFileAsync<typename Images::ImageList>(AppPathsConfig::ImagesFile);
+      if (!list) co_return nullptr;
+      co_return Images::CreateNew(std::move(list));
+    }
+    if (ExistsDownloadedFile(AppPathsConfig::ImagesOldFile)) {
+      std::shared_ptr<Images> old = co_await GetDownloadedFileAsync<Images>(AppPathsConfig::ImagesOldFile);
+      co_await engine::NextFrame();
+      DeleteLocalFile(AppPathsConfig::ImagesOldFile);
+      if (!old) co_return nullptr;
+      old->ConvertFromOld();
+      co_return Images::CreateNew(old->SerializedList);
+    }
+    co_return nullptr;
+  }
+  template <class Images = catalogue::ImagesInfo>
+  static engine::Task<std::shared_ptr<Images>> GetEmbeddedImages() {
+    std::shared_ptr<typename Images::ImageList> list =
+        co_await GetEmbeddedFile<typename Images::ImageList>(AppPathsConfig::ImagesFile);
+    if (!list) co_return nullptr;
+    co_return Images::CreateNew(std::move(list));
+  }
 
   // Deletes the downloaded copy; a failure goes to the crash reporter.
   static void DeleteLocalFile(const std::string& name);
@@ -105,10 +130,9 @@ class LocalDataManager {
   // The LibLZF stream format; null when the data does not decode.
   static std::optional<Bytes> DecodeLzf(const Bytes& data);
   // True while a raw-byte read or write of the name runs. Main thread only.
+  // A request that waited for a busy name gives up when the app controller
+  // is gone (CoreHooks::appControllerExists).
   static bool IsBusy(const std::string& name);
-  // Whether the app controller exists; a request that waited for a busy name
-  // gives up when it does not. Unset: it exists.
-  static void SetAppControllerCheck(std::function<bool()> check);
 
  private:
   static engine::Task<std::optional<Bytes>> ReadShipped(std::string path);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ddebug.h"
+#include "core/world_value.h"
 #include "engine/render/graphics.h"
 #include "engine/scheduler.h"
 
@@ -15,8 +16,8 @@ namespace core {
 
 namespace {
 
-// Class-wide working state of the processor scale.
-bool m_executing = false;
+// Class-wide working state of the processor scale, one per App.
+WorldValue<struct TextureScaleExecutingTag, bool> m_executing{false};
 
 // What the pool thread works on: handed over whole, so a waiter that goes
 // away never leaves the pool writing into state somebody else uses.

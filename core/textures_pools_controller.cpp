@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/ddebug.h"
+#include "engine/slots.h"
 
 namespace core {
 
@@ -74,8 +75,10 @@ void TexturesPool::AddInstanceToPool(const TexturePtr& texture) {
 }
 
 OrderedMap<std::string, std::shared_ptr<TexturesPool>>& TexturesPoolsController::Pools() {
-  static OrderedMap<std::string, std::shared_ptr<TexturesPool>> pools;
-  return pools;
+  struct Slot {
+    OrderedMap<std::string, std::shared_ptr<TexturesPool>> pools;
+  };
+  return engine::World().Get<Slot>().pools;
 }
 
 std::string TexturesPoolsController::Key(int width, int height, engine::TextureFormat format) {

@@ -4,7 +4,7 @@
 // Every temporary texture is borrowed with GetTexture2D and given back with
 // ReleaseTexture. ClearAllPools(false) destroys every texture the pools know
 // (handed out or free); ClearAllPools(true) destroys only the free ones, and
-// the borrowers keep theirs. Main thread only.
+// the borrowers keep theirs. The pools are the current App's. Main thread only.
 
 #include <cstddef>
 #include <deque>

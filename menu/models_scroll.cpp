@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/scheduler.h"
+#include "engine/slots.h"
 #include "shell/main_manager.h"
 
 namespace menu {
@@ -15,15 +16,14 @@ struct Grid {
   std::function<bool()> isInited;
 };
 
-std::vector<Grid>& Grids() {
-  static std::vector<Grid> grids;
-  return grids;
-}
-
-bool& InitialWaitFlag() {
-  static bool ended = false;
-  return ended;
-}
+// The current App's grids and initial-wait mark.
+struct Registry {
+  std::vector<Grid> grids;
+  bool initialWaitEnded = false;
+};
+Registry& TheRegistry() { return engine::World().Get<Registry>(); }
+std::vector<Grid>& Grids() { return TheRegistry().grids; }
+bool& InitialWaitFlag() { return TheRegistry().initialWaitEnded; }
 
 bool AllInited() {
   auto& grids = Grids();
@@ -52,11 +52,6 @@ void ModelsScroll::UnregisterGrid(const engine::Component* owner) {
 }
 
 bool ModelsScroll::InitialWaitEnded() { return InitialWaitFlag(); }
-
-void ModelsScroll::ResetAll() {
-  Grids().clear();
-  InitialWaitFlag() = false;
-}
 
 engine::Task<void> ModelsScroll::WaitAllInit() {
   InitialWaitFlag() = true;

@@ -1,7 +1,8 @@
 #pragma once
 // A library grid page of the menu. Every grid (and the daily calendar)
 // registers itself while it lives, so the scene flow can wait until all of
-// them have finished their first fill.
+// them have finished their first fill. The registrations are the current
+// App's.
 
 #include <functional>
 
@@ -29,9 +30,6 @@ class ModelsScroll : public engine::Component {
   // entry counts until its component is destroyed.
   static void RegisterGrid(engine::Component* owner, std::function<bool()> isInited);
   static void UnregisterGrid(const engine::Component* owner);
-
-  // Forgets the registrations and the initial-wait mark (a new run).
-  static void ResetAll();
 
  protected:
   void Awake() override;

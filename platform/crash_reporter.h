@@ -1,21 +1,10 @@
 #pragma once
-// The crash reporter: records exceptions the app caught. The device-side
-// reporter installs its recorder at start; until then (and in tests that
-// install none) recording does nothing.
+// The crash reporter, under the platform's name (core/crash_reporter.h).
 
-#include <functional>
-#include <string>
-#include <string_view>
+#include "core/crash_reporter.h"
 
 namespace platform {
 
-class CrashReporter {
- public:
-  using Recorder = std::function<void(const std::string& message)>;
-
-  static void RecordException(std::string_view message);
-  // Empty: recording does nothing.
-  static void SetRecorder(Recorder recorder);
-};
+using core::CrashReporter;
 
 }  // namespace platform

@@ -3,14 +3,16 @@
 #include <charconv>
 
 #include "core/ddebug.h"
-#include "engine/display.h"
+#include "native/host.h"
+#include "engine/slots.h"
+#include "shell/hooks.h"
 
 namespace platform {
 namespace {
-StatusBarStyle& StoredStyle() {
-  static StatusBarStyle style = StatusBarStyle::None;
-  return style;
-}
+
+// The device side moves the app to the background (the window is minimised).
+void MinimizeWindow() { native::GetHost()->CallActivity("moveTaskToBack", true); }
+
 }  // namespace
 
 std::string_view StatusBarStyleName(StatusBarStyle style) {
@@ -35,84 +37,34 @@ std::optional<bool> CloseAppAnswer(const std::string& nativeAnswer) {
   return value == 0;
 }
 
-void ShellHooks::ShowCloseGPApp(std::function<void(bool)> callback) {
-  if (showCloseGPApp) {
-    showCloseGPApp(std::move(callback));
-    return;
-  }
-  core::DDebug::LogWarning("ShowCloseGPApp: no native dialog");
-}
-
-void ShellHooks::Minimize() {
-  if (minimize) {
-    minimize();
-    return;
-  }
-  engine::MinimiseWindow();
-}
-
-void ShellHooks::BarStyle(StatusBarStyle style, bool isChangeState) {
-  if (barStyle) {
-    barStyle(style, isChangeState);
-    return;
-  }
-  if (style == StatusBarStyle::None || style == StoredStyle()) return;
-  core::DDebug::Log("Change status bar " + std::string(StatusBarStyleName(style)));
-  if (isChangeState) StoredStyle() = style;
-}
-
-StatusBarStyle ShellHooks::CurrentStyle() { return currentBarStyle ? currentBarStyle() : StoredStyle(); }
-
-void ShellHooks::SetBannerActive(bool show) {
-  if (setBannerActive) setBannerActive(show);
-}
-
-void ShellHooks::SetActiveScreen(ScreenId screen) {
-  if (setActiveScreen) setActiveScreen(screen);
-}
-
-void ShellHooks::OnUpdateActiveScene() {
-  if (updateActiveScene) updateActiveScene();
-}
-
-void ShellHooks::PlayPopup() {
-  if (playPopup) playPopup();
-}
-
-void ShellHooks::Reset() {
-  showCloseGPApp = nullptr;
-  minimize = nullptr;
-  barStyle = nullptr;
-  currentBarStyle = nullptr;
-  setBannerActive = nullptr;
-  setActiveScreen = nullptr;
-  updateActiveScene = nullptr;
-  playPopup = nullptr;
-  StoredStyle() = StatusBarStyle::None;
-}
+void InstallShellHooks(shell::ShellHooks& hooks) { hooks.minimize = MinimizeWindow; }
 
 namespace testing {
 
-FakeShellPlatform::FakeShellPlatform() {
-  ShellHooks::Reset();
-  ShellHooks::showCloseGPApp = [this](std::function<void(bool)> callback) {
+FakeShellPlatform::FakeShellPlatform() : m_world(&engine::World()) {
+  shell::ShellHooks& hooks = shell::ShellHooks::Get();
+  hooks.showCloseGPApp = [this](std::function<void(bool)> callback) {
     ++exitQuestions;
     m_pending = std::move(callback);
   };
-  ShellHooks::minimize = [this] { ++minimizes; };
-  ShellHooks::barStyle = [this](StatusBarStyle style, bool isChangeState) {
+  hooks.minimize = [this] { ++minimizes; };
+  hooks.barStyle = [this](StatusBarStyle style, bool isChangeState) {
     if (style == StatusBarStyle::None || style == current) return;
     appliedStyles.push_back(style);
     if (isChangeState) current = style;
   };
-  ShellHooks::currentBarStyle = [this] { return current; };
-  ShellHooks::setBannerActive = [this](bool show) { banner.push_back(show); };
-  ShellHooks::setActiveScreen = [this](ScreenId screen) { screens.push_back(screen); };
-  ShellHooks::updateActiveScene = [this] { ++sceneScreenUpdates; };
-  ShellHooks::playPopup = [this] { ++popups; };
+  hooks.currentBarStyle = [this] { return current; };
+  hooks.setBannerActive = [this](bool show) { banner.push_back(show); };
+  hooks.setActiveScreen = [this](ScreenId screen) { screens.push_back(screen); };
+  hooks.updateActiveScene = [this] { ++sceneScreenUpdates; };
+  hooks.playPopup = [this] { ++popups; };
 }
 
-FakeShellPlatform::~FakeShellPlatform() { ShellHooks::Reset(); }
+FakeShellPlatform::~FakeShellPlatform() {
+  // Back to the defaults while the App it filled is still the current one;
+  // an App that has gone took its hooks with it.
+  if (&engine::World() == m_world) shell::ShellHooks::Get() = shell::ShellHooks{};
+}
 
 bool FakeShellPlatform::AnswerExit(const std::string& nativeAnswer) {
   if (!m_pending) return false;

@@ -1,8 +1,7 @@
 #pragma once
-// What the application shell asks of the platform services: the exit
-// question, moving the app to the background, the status bar, the banner,
-// the analytics screen tracker and the popup sound. The platform module
-// fills these at start-up; until then each has a plain desktop default.
+// The platform side of the application shell's hooks (shell/hooks.h): the
+// status-bar styles and analytics screens the shell names, the answer of
+// the native exit question, and what the platform puts into the hooks.
 // Main thread only.
 
 #include <cstdint>
@@ -11,6 +10,14 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace engine {
+class SlotStore;
+}
+
+namespace shell {
+struct ShellHooks;
+}
 
 namespace platform {
 
@@ -36,43 +43,16 @@ enum class ScreenId : int {
 // a whole number (no callback runs then).
 std::optional<bool> CloseAppAnswer(const std::string& nativeAnswer);
 
-struct ShellHooks {
-  // Shows the exit question; the callback gets true to stay, false to leave.
-  // Default: logs that there is no native dialog and never answers.
-  static inline std::function<void(std::function<void(bool)>)> showCloseGPApp;
-  // Moves the app to the background without quitting. Default: minimises
-  // the window of the current Graphics, if any.
-  static inline std::function<void()> minimize;
-  // Applies a status-bar style (None, or the stored style, changes nothing;
-  // with isChangeState the style is stored). Default: keeps the stored style.
-  static inline std::function<void(StatusBarStyle, bool)> barStyle;
-  static inline std::function<StatusBarStyle()> currentBarStyle;
-  // Shows (true) or hides the banner, remembering the state.
-  static inline std::function<void(bool)> setBannerActive;
-  // Makes a screen the current one for analytics.
-  static inline std::function<void(ScreenId)> setActiveScreen;
-  // Reports the current scene's screen again.
-  static inline std::function<void()> updateActiveScene;
-  static inline std::function<void()> playPopup;
-
-  // ---- the calls (hook, or the default) ----
-  static void ShowCloseGPApp(std::function<void(bool)> callback);
-  static void Minimize();
-  static void BarStyle(StatusBarStyle style, bool isChangeState);
-  static StatusBarStyle CurrentStyle();
-  static void SetBannerActive(bool show);
-  static void SetActiveScreen(ScreenId screen);
-  static void OnUpdateActiveScene();
-  static void PlayPopup();
-
-  // Clears every hook and the default status-bar state.
-  static void Reset();
-};
+// Fills the shell's hooks with what the platform has on the desktop: moving
+// to the background minimises the window of the current Graphics. The
+// status bar, banner, analytics and sound keep the shell's defaults until
+// their modules exist.
+void InstallShellHooks(shell::ShellHooks& hooks);
 
 namespace testing {
 
-// Records the shell's platform calls and answers the exit question with a
-// native answer text.
+// Records the shell's platform calls, in the current App's hooks while it
+// lives, and answers the exit question with a native answer text.
 class FakeShellPlatform {
  public:
   FakeShellPlatform();
@@ -95,6 +75,7 @@ class FakeShellPlatform {
 
  private:
   std::function<void(bool)> m_pending;
+  engine::SlotStore* m_world;  // where the fakes went
 };
 
 }  // namespace testing

@@ -1,39 +1,12 @@
 #pragma once
-// Arabic text for display: letters take their contextual forms (isolated,
-// initial, medial, final, from the presentation-form blocks), lam followed
-// by alef becomes one ligature, diacritics are dropped, and each line is put
-// in display order (right to left). Runs of left-to-right text (Latin
-// words, numbers, and the punctuation inside them) keep their own order, so
-// digits stay Western and read as written. Lines (split at line feeds,
-// carriage returns and U+00B1, the table's line-break marker) keep their
-// order.
-//
-// The reversal turns markup around: "<b>" reads ">b<" and "</b>" reads
-// ">/b<" (so the closing tag now opens the span), "{0}" reads "}{0". Colour
-// tags read ">color=#hex<" and ">/color<" and trade places, so the opening
-// one still opens its span. The localisation's post-processing puts the
-// tags back.
+// The Arabic shaper the localisation uses (core/arabic_shaper.h).
 
-#include <string>
-#include <string_view>
-
-#include "engine/utf8.h"
+#include "core/arabic_shaper.h"
 
 namespace shell {
 
-class ArabicShaper {
- public:
-  // UTF-8 in and out; invalid bytes become U+FFFD.
-  static std::string Shape(std::string_view text);
-  static std::u32string Shape(std::u32string_view text);
-  // Contextual forms and ligatures only, in logical order.
-  static std::u32string ShapeLogical(std::u32string_view text);
-  // Display order of one line (no shaping).
-  static std::u32string ReorderLine(std::u32string_view line);
-};
-
-// UTF-8 helpers shared by the localisation code.
-inline std::u32string Utf8ToUtf32(std::string_view text) { return engine::utf8::Decode(text); }
-inline std::string Utf32ToUtf8(std::u32string_view text) { return engine::utf8::Encode(text); }
+using core::ArabicShaper;
+using core::Utf32ToUtf8;
+using core::Utf8ToUtf32;
 
 }  // namespace shell

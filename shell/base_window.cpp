@@ -1,6 +1,7 @@
 #include "shell/base_window.h"
 
 #include "core/system_extends.h"
+#include "shell/hooks.h"
 #include "shell/windows_manager.h"
 
 namespace shell {
@@ -8,7 +9,7 @@ namespace shell {
 using core::SystemExtends;
 
 void BaseWindow::Init() {
-  if (m_barStyle == platform::StatusBarStyle::None) m_barStyle = platform::ShellHooks::CurrentStyle();
+  if (m_barStyle == platform::StatusBarStyle::None) m_barStyle = ShellHooks::CurrentStyle();
   OnShowed();
 }
 
@@ -28,7 +29,7 @@ void BaseWindow::BeforeClosed() { SystemExtends::SafeInvoke(OnCloseCallback, thi
 void BaseWindow::OnShowed() {
   SystemExtends::SafeInvoke(OnShowedCallback, this);
   const auto screen = GetScreen();
-  if (screen != platform::ScreenId::none) platform::ShellHooks::SetActiveScreen(screen);
+  if (screen != platform::ScreenId::none) ShellHooks::SetActiveScreen(screen);
 }
 
 }  // namespace shell

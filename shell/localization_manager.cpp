@@ -5,7 +5,6 @@
 #include <random>
 #include <utility>
 
-#include "catalogue/data_manager.h"
 #include "core/app_data.h"
 #include "core/app_paths_config.h"
 #include "core/ddebug.h"
@@ -14,6 +13,7 @@
 #include "core/system_extends.h"
 #include "engine/scene_manager.h"
 #include "engine/scheduler.h"
+#include "engine/slots.h"
 #include "engine/time.h"
 #include "shell/lockit_info.h"
 #include "shell/system_locale.h"
@@ -23,8 +23,10 @@ namespace shell {
 namespace {
 
 std::shared_ptr<LocalizationManager>& Holder() {
-  static std::shared_ptr<LocalizationManager> instance;
-  return instance;
+  struct Slot {
+    std::shared_ptr<LocalizationManager> instance;
+  };
+  return engine::World().Get<Slot>().instance;
 }
 
 std::string LockitPath() { return core::AppPathsConfig::DownloadsPath() + core::AppPathsConfig::LockitFile; }
@@ -86,12 +88,6 @@ std::shared_ptr<LocalizationManager> LocalizationManager::SharedInstance() {
   return instance;
 }
 
-void LocalizationManager::ResetInstance() {
-  auto& instance = Holder();
-  if (instance) instance->m_disposed = true;
-  instance.reset();
-}
-
 const std::vector<std::string>& LocalizationManager::SupportedLocales() {
   static const std::vector<std::string> locales = {"en", "ru", "tr", "fr", "de", "it", "jp", "ko",
                                                    "pt", "es", "zh", "vi", "pl", "ar", "th", "pt-BR",
@@ -102,8 +98,7 @@ const std::vector<std::string>& LocalizationManager::SupportedLocales() {
 void LocalizationManager::SetDataSource(LocalizationDataSource* source) { m_source = source; }
 
 LocalizationDataSource& LocalizationManager::Source() {
-  if (m_source) return *m_source;
-  if (catalogue::DataManager* data = catalogue::DataManager::Instance()) return *data;
+  if (m_source && m_source->Available()) return *m_source;
   return *m_localSource;
 }
 
@@ -142,7 +137,6 @@ engine::Task<void> LocalizationManager::InitAsync() {
   }
 
   std::shared_ptr<LockitInfo> table = co_await Source().GetLockit(false);
-  if (m_disposed) co_return;
   m_LockitInfo = table;
   m_initialized = true;
   if (!table) core::DDebug::LogError("LocalizationManager: no localisation table; keys are shown as they are");
@@ -162,7 +156,7 @@ engine::Task<void> LocalizationManager::UpdateFromServerByLocalAsync() {
   if (!m_LockitInfo) co_return;
   if (std::optional<std::string> locale = m_LockitInfo->GetSupportedLocal(m_currentLocale))
     co_await UpdateFromServer(*locale);
-  if (m_disposed || !m_LockitInfo || m_currentLocale == DefaultLocale) co_return;
+  if (!m_LockitInfo || m_currentLocale == DefaultLocale) co_return;
   if (std::optional<std::string> fallback = m_LockitInfo->GetSupportedLocal(DefaultLocale))
     co_await UpdateFromServer(*fallback);
 }
@@ -170,23 +164,21 @@ engine::Task<void> LocalizationManager::UpdateFromServerByLocalAsync() {
 engine::Task<void> LocalizationManager::UpdateFromServer(std::string locale) {
   auto self = shared_from_this();
   const bool need = co_await Source().IsNeedUpdateLocalizationAsync(locale);
-  if (m_disposed) co_return;
   if (!need && !ForceLockitUpdate()) co_return;
   const std::uint32_t number = ++m_requestCount;
   for (;;) {
     std::shared_ptr<LockitInfo> table = m_LockitInfo;
     if (!table) co_return;
     const bool updated = co_await Source().UpdateLockitByLocal(locale, table);
-    if (m_disposed || number != m_requestCount) co_return;
+    if (number != m_requestCount) co_return;
     if (updated) break;
     co_await engine::Seconds(60);
-    if (m_disposed || number != m_requestCount) co_return;
+    if (number != m_requestCount) co_return;
   }
   // The texts and their version are stored together: the version of a
   // locale moves only once the table holding its texts is on disk, so a
   // failed write is fetched again rather than lost on the next start.
   const bool saved = co_await Serialization::Serializer::SaveToFileAsync(LockitPath(), m_LockitInfo);
-  if (m_disposed) co_return;
   if (saved) {
     const int version = Source().VersionLocalization();
     if (core::AppData::GetVersionLocalizationByLocal(locale) < version)
@@ -202,23 +194,21 @@ void LocalizationManager::UpdateFromServer() { engine::Forget(UpdateFromServerAs
 engine::Task<void> LocalizationManager::UpdateFromServerAsync() {
   auto self = shared_from_this();
   const bool need = co_await Source().IsNeedUpdateLocalizationAsync();
-  if (m_disposed) co_return;
   if (!need && !ForceLockitUpdate()) co_return;
   const std::uint32_t number = ++m_requestCount;
   std::shared_ptr<LockitInfo> table;
   for (;;) {
     std::shared_ptr<LockitInfo> fetched = co_await Source().GetLockit(true);
-    if (m_disposed || number != m_requestCount) co_return;
+    if (number != m_requestCount) co_return;
     if (fetched) {
       table = std::move(fetched);
       break;
     }
     co_await engine::Seconds(60);
-    if (m_disposed || number != m_requestCount) co_return;
+    if (number != m_requestCount) co_return;
   }
   m_LockitInfo = table;
   const bool saved = co_await Serialization::Serializer::SaveToFileAsync(LockitPath(), table);
-  if (m_disposed) co_return;
   if (saved) {
     const int version = Source().VersionLocalization();
     if (core::AppData::VersionLocalization() < version) core::AppData::VersionLocalization(version);

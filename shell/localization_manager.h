@@ -4,10 +4,11 @@
 // the content server (whole, or one locale at a time), cached as
 // "lockit.bin" in the downloads folder.
 //
-// The data manager loads and fetches the table: it is the data source
-// while it exists. Without one the table is read from the downloaded
-// "lockit.bin", else the shipped one, and nothing is fetched. Tests and
-// tools may put a source of their own with SetDataSource.
+// The data source loads and fetches the table: the app sets one that asks
+// the data manager while it exists. Without an available source the table
+// is read from the downloaded "lockit.bin", else the shipped one, and
+// nothing is fetched. Tests and tools may put a source of their own with
+// SetDataSource.
 //
 // The device locale on the desktop is the environment's (SystemLocale):
 // LC_ALL, else LC_MESSAGES, else LANG; "ru_RU.UTF-8" is the locale "ru-RU".
@@ -24,14 +25,22 @@
 #include "engine/task.h"
 #include "shell/localize_keys.h"
 
+namespace core {
+class LockitInfo;
+}
+
 namespace shell {
 
-class LockitInfo;
+using core::LockitInfo;
 
-// What the data manager does for the localisation.
+// What the data manager does for the localisation. The catalogue's data
+// manager is reached through the app's implementation of it
+// (app/catalogue_localization.h), set at start-up.
 class LocalizationDataSource {
  public:
   virtual ~LocalizationDataSource() = default;
+  // Whether the source can answer now; while it cannot, the local files do.
+  virtual bool Available() const { return true; }
   // Whether the whole table must be fetched.
   virtual engine::Task<bool> IsNeedUpdateLocalizationAsync() = 0;
   // Whether one locale's texts must be fetched.
@@ -60,12 +69,9 @@ class LocalizationManager : public std::enable_shared_from_this<LocalizationMana
   LocalizationManager(const LocalizationManager&) = delete;
   LocalizationManager& operator=(const LocalizationManager&) = delete;
 
-  // Created on first use; lives for the run.
+  // Created on first use; lives as long as the current App.
   static LocalizationManager* Instance();
   static std::shared_ptr<LocalizationManager> SharedInstance();
-  // Drops the instance (a new run of the app in the same process, tests);
-  // its updates still waiting end at their next step.
-  static void ResetInstance();
 
   // Raised after an update from the server stored new texts (catching invoke).
   engine::Event<> OnUpdated;
@@ -104,7 +110,7 @@ class LocalizationManager : public std::enable_shared_from_this<LocalizationMana
   // The live table; null until Init has loaded one.
   const std::shared_ptr<LockitInfo>& Lockit() const { return m_LockitInfo; }
 
-  // Not owned; null goes back to the data manager (or the local files).
+  // Not owned; null goes back to the local files.
   void SetDataSource(LocalizationDataSource* source);
   // The device's raw locale ("ru_RU.UTF-8"); the environment's by default.
   void SetDeviceLocale(std::function<std::string()> provider);
@@ -133,7 +139,6 @@ class LocalizationManager : public std::enable_shared_from_this<LocalizationMana
   double m_sceneLoadedAt = 0;
   const void* m_sceneHook = nullptr;  // the scenes whose loads are followed
   engine::Subscription m_sceneLoaded;
-  bool m_disposed = false;
 };
 
 }  // namespace shell

@@ -1,16 +1,14 @@
 #include "shell/main_manager.h"
 
 #include "core/system_extends.h"
+#include "core/world_value.h"
 #include "engine/input/input.h"
 
 namespace shell {
 
 using core::SystemExtends;
 
-engine::Handle<MainManager>& MainManager::InstanceSlot() {
-  static engine::Handle<MainManager> instance;
-  return instance;
-}
+engine::Handle<MainManager>& MainManager::InstanceSlot() { return core::WorldInstance<MainManager>(); }
 
 MainManager* MainManager::Instance() { return InstanceSlot().get(); }
 

@@ -11,11 +11,12 @@
 #include "core/ui_widgets/widgets.h"
 #include "engine/input/input.h"
 #include "engine/scheduler.h"
+#include "engine/slots.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "menu/models_scroll.h"
-#include "platform/shell_hooks.h"
+#include "shell/hooks.h"
 #include "shell/main_manager.h"
 #include "shell/windows_manager.h"
 
@@ -24,29 +25,19 @@ namespace shell {
 using core::DDebug;
 using engine::ui::EventSystem;
 
-engine::Handle<SceneTools>& SceneTools::InstanceSlot() {
-  static engine::Handle<SceneTools> instance;
-  return instance;
-}
+engine::Handle<SceneTools>& SceneTools::InstanceSlot() { return core::WorldInstance<SceneTools>(); }
 
 SceneTools* SceneTools::Instance() { return InstanceSlot().get(); }
 
 engine::Event<BuildScene>& SceneTools::SceneLoaded() {
-  static engine::Event<BuildScene> event;
-  return event;
+  struct Slot {
+    engine::Event<BuildScene> event;
+  };
+  return engine::World().Get<Slot>().event;
 }
 
 SceneTools::~SceneTools() {
   if (InstanceSlot() == this) InstanceSlot().reset();
-}
-
-void SceneTools::ResetStatics() {
-  ActiveScene = BuildScene::Initializing;
-  PreviousActiveScene = BuildScene::Initializing;
-  SceneNowLoading = false;
-  IsButtonNewImagesShow = false;
-  SceneLoaded().Clear();
-  InstanceSlot().reset();
 }
 
 void SceneTools::Init() {
@@ -86,7 +77,7 @@ void SceneTools::OnEngineSceneLoaded() {
     case BuildScene::Game:
     case BuildScene::Tutorial:
       if (auto* windows = WindowsManager::Instance()) windows->BarStyle = platform::StatusBarStyle::Dark;
-      platform::ShellHooks::BarStyle(platform::StatusBarStyle::Dark, true);
+      ShellHooks::BarStyle(platform::StatusBarStyle::Dark, true);
       engine::Input::SetMultiTouchEnabled(true);
       break;
     default:

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "core/world_value.h"
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/scene_manager.h"
@@ -31,15 +32,16 @@ class SceneTools : public engine::Component {
   // The white overlay: a full-screen image (set by the template).
   engine::Handle<engine::ui::Image> loadImage;
 
-  // ---- static state ----
+  // ---- static state, the current App's ----
   static SceneTools* Instance();
   // Raised after each scene load, after the fields below were updated.
   static engine::Event<BuildScene>& SceneLoaded();
-  static inline BuildScene ActiveScene = BuildScene::Initializing;
-  static inline BuildScene PreviousActiveScene = BuildScene::Initializing;
-  static inline bool SceneNowLoading = false;
+  static inline core::WorldValue<struct ActiveSceneTag, BuildScene> ActiveScene{BuildScene::Initializing};
+  static inline core::WorldValue<struct PreviousActiveSceneTag, BuildScene> PreviousActiveScene{
+      BuildScene::Initializing};
+  static inline core::WorldValue<struct SceneNowLoadingTag, bool> SceneNowLoading{false};
   // Set on each load whose previous scene was "Menu" and on each new session.
-  static inline bool IsButtonNewImagesShow = false;
+  static inline core::WorldValue<struct IsButtonNewImagesShowTag, bool> IsButtonNewImagesShow{false};
 
   static bool IsActiveScene() { return ActiveScene != BuildScene::Empty; }
   // The overlay's alpha is above 0 (its object may be inactive).
@@ -70,9 +72,6 @@ class SceneTools : public engine::Component {
 
   // The component's own canvas renders as a screen overlay.
   static void ResetCanvasPriority();
-
-  // Back to the state of a fresh run (tests).
-  static void ResetStatics();
 
  protected:
   void Update() override;

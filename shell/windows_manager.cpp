@@ -6,12 +6,15 @@
 #include "core/ddebug.h"
 #include "core/device_tools.h"
 #include "core/system_extends.h"
+#include "core/world_value.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/scene_manager.h"
 #include "engine/scheduler.h"
+#include "engine/slots.h"
 #include "engine/templates.h"
 #include "engine/ui/canvas.h"
+#include "shell/hooks.h"
 #include "shell/main_manager.h"
 #include "shell/scene_tools.h"
 
@@ -20,16 +23,15 @@ namespace shell {
 using core::DDebug;
 using core::SystemExtends;
 
-engine::Handle<WindowsManager>& WindowsManager::InstanceSlot() {
-  static engine::Handle<WindowsManager> instance;
-  return instance;
-}
+engine::Handle<WindowsManager>& WindowsManager::InstanceSlot() { return core::WorldInstance<WindowsManager>(); }
 
 WindowsManager* WindowsManager::Instance() { return InstanceSlot().get(); }
 
 engine::Event<int>& WindowsManager::OnPopupChanged() {
-  static engine::Event<int> event;
-  return event;
+  struct Slot {
+    engine::Event<int> event;
+  };
+  return engine::World().Get<Slot>().event;
 }
 
 WindowsManager::~WindowsManager() {
@@ -107,14 +109,14 @@ void WindowsManager::BeforeWindowActivated(const BaseWindow* window) {
     scaler->referenceResolution = {static_cast<float>(w), static_cast<float>(h)};
     scaler->Handle();
   }
-  platform::ShellHooks::SetBannerActive(window->IsShowBanner());
-  platform::ShellHooks::BarStyle(window->BarStyle(), true);
+  ShellHooks::SetBannerActive(window->IsShowBanner());
+  ShellHooks::BarStyle(window->BarStyle(), true);
 }
 
 void WindowsManager::OnClosedAll() {
-  platform::ShellHooks::SetBannerActive(true);
-  platform::ShellHooks::BarStyle(BarStyle, true);
-  platform::ShellHooks::OnUpdateActiveScene();
+  ShellHooks::SetBannerActive(true);
+  ShellHooks::BarStyle(BarStyle, true);
+  ShellHooks::OnUpdateActiveScene();
 }
 
 void WindowsManager::SetCameraAndCanvas(bool enabled) {
@@ -144,7 +146,7 @@ BaseWindow* WindowsManager::Prototype(const std::string& templateName) {
 }
 
 BaseWindow* WindowsManager::OpenWindowImpl(std::string_view className, std::string_view postfix, IsClass isClass) {
-  platform::ShellHooks::PlayPopup();
+  ShellHooks::PlayPopup();
   Prune();
 
   std::vector<std::string> suffixes;
@@ -286,12 +288,12 @@ engine::Task<void> WindowsManager::EscapeAtEndOfFrame(engine::Handle<WindowsMana
 void WindowsManager::ShowEscapeWindow() {
   if (!core::DeviceTools::IsAndroid) return;
   // The answer is true for "no" (stay) and false for "yes" (leave).
-  platform::ShellHooks::ShowCloseGPApp([](bool stay) { engine::Forget(AnswerExit(stay)); });
+  ShellHooks::ShowCloseGPApp([](bool stay) { engine::Forget(AnswerExit(stay)); });
 }
 
 engine::Task<void> WindowsManager::AnswerExit(bool stay) {
   co_await engine::NextFrame();
-  if (!stay) platform::ShellHooks::Minimize();
+  if (!stay) ShellHooks::Minimize();
 }
 
 }  // namespace shell

@@ -1,7 +1,9 @@
 // "Initializing": the objects that live for the whole run: the app
-// controller, the scene tools with the white overlay, the window manager
-// with its camera, the ads facade and the event system.
+// controller (with what the composition root puts on it), the scene tools
+// with the white overlay, the window manager with its camera, the ads
+// facade and the event system.
 
+#include "app/composition.h"
 #include "app/scenes/scenes.h"
 #include "app/templates/templates.h"
 #include "engine/object.h"
@@ -35,6 +37,7 @@ class InitializingStarter : public engine::Component {
 void BuildInitializingScene() {
   auto root = engine::GameObject::Create("MainManager");
   auto* main = root->AddComponent<shell::MainManager>();
+  ComposeController(*main);
 
   auto ads = engine::GameObject::Create("AdsProvider");
   main->m_module = engine::Ref(ads->AddComponent<platform::AdsProvider>());

@@ -8,6 +8,7 @@
 #include "app/templates/templates.h"
 #include "app/templates/ui_build.h"
 #include "engine/render/texture.h"
+#include "engine/slots.h"
 #include "engine/templates.h"
 #include "engine/ui/canvas.h"
 #include "shell/splash_screen_loader.h"
@@ -15,9 +16,13 @@
 namespace app {
 namespace {
 
-// A wheel of six paint colours around a white hub, with a soft edge.
+// A wheel of six paint colours around a white hub, with a soft edge; drawn
+// once per App.
 std::shared_ptr<engine::ui::Sprite> LogoSprite() {
-  static std::shared_ptr<engine::ui::Sprite> sprite;
+  struct Slot {
+    std::shared_ptr<engine::ui::Sprite> sprite;
+  };
+  std::shared_ptr<engine::ui::Sprite>& sprite = engine::World().Get<Slot>().sprite;
   if (sprite) return sprite;
   constexpr int kSize = 256;
   const engine::Color paints[] = {{0.95f, 0.36f, 0.38f, 1}, {0.98f, 0.66f, 0.25f, 1}, {0.98f, 0.86f, 0.33f, 1},

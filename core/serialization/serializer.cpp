@@ -8,31 +8,22 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <system_error>
 
+#include "core/crash_reporter.h"
 #include "core/ddebug.h"
+#include "core/hooks.h"
+#include "engine/slots.h"
 
 namespace Serialization {
 namespace {
 
 // The busy list: names whose asynchronous save is in progress. Main thread only.
 std::vector<std::string>& SavingFiles() {
-  static std::vector<std::string> m_savingFiles;
-  return m_savingFiles;
-}
-
-std::mutex& HookMutex() {
-  static std::mutex m;
-  return m;
-}
-std::function<bool()>& AppControllerCheck() {
-  static std::function<bool()> check;
-  return check;
-}
-std::function<void(const std::string&)>& CrashReporter() {
-  static std::function<void(const std::string&)> report;
-  return report;
+  struct Slot {
+    std::vector<std::string> m_savingFiles;
+  };
+  return engine::World().Get<Slot>().m_savingFiles;
 }
 
 std::string ErrorText(int error) { return std::system_category().message(error); }
@@ -161,12 +152,7 @@ bool Serializer::ReplaceWithTemporary(const std::string& fileName) {
   if (::rename(temporary.c_str(), fileName.c_str()) != 0) {
     const std::string message = "Cannot replace " + fileName + " with " + temporary + ": " + ErrorText(errno);
     core::DDebug::LogError(message);
-    std::function<void(const std::string&)> report;
-    {
-      std::lock_guard lock(HookMutex());
-      report = CrashReporter();
-    }
-    if (report) report(message);
+    core::CrashReporter::RecordException(message);
     return false;
   }
   return true;
@@ -186,24 +172,7 @@ Serializer::BusyFile::~BusyFile() {
   if (auto it = std::find(files.begin(), files.end(), m_fileName); it != files.end()) files.erase(it);
 }
 
-void Serializer::SetAppControllerCheck(std::function<bool()> check) {
-  std::lock_guard lock(HookMutex());
-  AppControllerCheck() = std::move(check);
-}
-
-void Serializer::SetCrashReporter(std::function<void(const std::string&)> report) {
-  std::lock_guard lock(HookMutex());
-  CrashReporter() = std::move(report);
-}
-
-bool Serializer::AppControllerExists() {
-  std::function<bool()> check;
-  {
-    std::lock_guard lock(HookMutex());
-    check = AppControllerCheck();
-  }
-  return check && check();
-}
+bool Serializer::AppControllerExists() { return core::CallHook(&core::CoreHooks::appControllerExists); }
 
 void Serializer::LogSaveError(const std::string& fileName, const std::string& message) {
   core::DDebug::LogError("Error while saving " + fileName + " msg:\n" + message);

@@ -12,7 +12,10 @@
 // save starts, and only those bytes go to the pool; the caller may go on
 // changing the live object at once.
 //
-// Every failure is logged and gives false or null; nothing throws.
+// Every failure is logged and gives false or null; nothing throws. A request
+// that waited for a busy file gives up when the app controller is gone
+// (CoreHooks::appControllerExists); a failed replacement of a file by its
+// temporary file also goes to the crash reporter.
 
 #include <cstdint>
 #include <functional>
@@ -138,13 +141,6 @@ class Serializer {
   static bool IsSaving(const std::string& fileName);
 
   static const char* TemporarySuffix() { return ".tmp"; }
-
-  // Whether the app controller exists; a request that waited for a busy
-  // file gives up when it does not. Filled in by the app at start-up;
-  // until then the test fails.
-  static void SetAppControllerCheck(std::function<bool()> check);
-  // Receives a failed replacement of a file by its temporary file.
-  static void SetCrashReporter(std::function<void(const std::string&)> report);
 
   // Serialises an object for a save; false (logged as a save error) when that fails.
   template <class T>

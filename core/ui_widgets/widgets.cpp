@@ -6,6 +6,7 @@
 
 #include "core/device_tools.h"
 #include "core/game_config.h"
+#include "core/hooks.h"
 #include "core/system_extends.h"
 #include "engine/render/material.h"
 #include "engine/scheduler.h"
@@ -171,20 +172,11 @@ std::shared_ptr<engine::Material> MyUIMask::GetModifiedMaterial(const std::share
 
 // ---- DisableGoByType ----
 
-namespace {
-std::function<bool()>& VibrationCheck() {
-  static std::function<bool()> check;
-  return check;
-}
-}  // namespace
-
-void DisableGoByType::SetVibrationCheck(std::function<bool()> check) { VibrationCheck() = std::move(check); }
-
 std::optional<bool> DisableGoByType::ShownFor(ActiveType type) {
   const GameConfig* config = GameConfig::Instance();
   switch (type) {
     case ActiveType::None: return std::nullopt;
-    case ActiveType::Vibration: return VibrationCheck() ? VibrationCheck()() : false;
+    case ActiveType::Vibration: return CallHook(&CoreHooks::vibrationAvailable);
     case ActiveType::TestBrokenSaves: return config && config->TestBrokenSaves;
     case ActiveType::DisableStatusBar: return !(config && config->IsStatusBarHideForce);
     case ActiveType::DisableAndroid: return !DeviceTools::IsAndroid;

@@ -129,9 +129,8 @@ class DisableGoByType : public engine::Component {
   ActiveType m_type = ActiveType::None;
   engine::Handle<engine::GameObject> m_targetGO;  // none: its own object
 
-  // Whether the device can vibrate (the platform's wrapper, filled in at start-up).
-  static void SetVibrationCheck(std::function<bool()> check);
-  // Whether the target is shown for a type; nothing for None.
+  // Whether the target is shown for a type; nothing for None. Vibration asks
+  // CoreHooks::vibrationAvailable.
   static std::optional<bool> ShownFor(ActiveType type);
 
  protected:

@@ -80,8 +80,7 @@ class AppFixture : public ConfigFixture {
     options.assetsDir = assetsDir();
     app_.emplace(options, std::make_shared<engine::testing::FakeClock>());
     frames_.emplace(*app_);
-    core::AppPathsConfig::Reinitialize();
-    Serialization::Serializer::SetAppControllerCheck([] { return true; });
+    config_.Init();  // the configuration of this run
   }
   void StopApp() {
     frames_.reset();

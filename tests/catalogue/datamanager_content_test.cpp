@@ -7,14 +7,10 @@ namespace {
 
 class DataManagerContentTest : public DataManagerTest {
  protected:
-  void TearDown() override {
-    core::DateTime::SetUtcNowSource(nullptr);
-    DataManagerTest::TearDown();
-  }
   // Moves the wall clock on by `hours` from the real now.
   void ClockAhead(double hours) {
     const std::int64_t at = base_ + static_cast<std::int64_t>(hours * core::TimeSpan::TicksPerHour);
-    core::DateTime::SetUtcNowSource([at] { return at; });
+    core::CoreHooks::Get().utcNowTicks = [at] { return at; };
   }
   std::string Ids(const catalogue::NewsInfo& news) {
     std::string out;
@@ -104,8 +100,8 @@ TEST_F(DataManagerContentTest, LocalisationChecksFollowTheRefreshedVersions) {
   EXPECT_FALSE(Run(dm.IsNeedUpdateLocalizationAsync("de")));
 
   // The local table: downloaded, else shipped.
-  shell::LockitInfo table;
-  table.m_dict.Add("en-US", shell::LockitInfo::Texts{{"yes", std::string("Yes")}});
+  core::LockitInfo table;
+  table.m_dict.Add("en-US", core::LockitInfo::Texts{{"yes", std::string("Yes")}});
   SaveRecord(assetsDir() / "lockit.bin", table);
   auto local = Run(dm.GetLockit(false));
   ASSERT_TRUE(local);

@@ -102,7 +102,7 @@ TEST_F(DataManagerTest, ServerDropsPicturesWithoutSavedWorksAndTheirFiles) {
   server_->versions = R"({"versions": {"images": 2}})";
   server_->images = Reply({Record("fresh", 9000000000000000)});
   DataManager& dm = Make();
-  dm.Hooks().IsHaveSaves = [](const std::string& key) { return key == "kept"; };
+  catalogue::CatalogueHooks::Get().IsHaveSaves = [](const std::string& key) { return key == "kept"; };
   Run(dm.Init());
   EXPECT_EQ(Keys(*Run(dm.GetImages(false))), "fresh,embedded_1,embedded_2,kept");
   EXPECT_FALSE(std::filesystem::exists(downloads() / "gone.asi2"));
@@ -118,9 +118,9 @@ TEST_F(DataManagerTest, BonusPicturesOpenAndMoveToTheTop) {
   dm.OnBonusImagesUpdated += [&] { ++events; };
   // Opened a minute after the built-in pictures were stamped.
   const std::int64_t later = core::DateTime::UtcNow().ticks + core::TimeSpan::TicksPerMinute;
-  core::DateTime::SetUtcNowSource([later] { return later; });
+  core::CoreHooks::Get().utcNowTicks = [later] { return later; };
   Run(dm.OpenBonusPictures({"b1", "unknown"}, true, nullptr));
-  core::DateTime::SetUtcNowSource(nullptr);
+  core::CoreHooks::Get().utcNowTicks = nullptr;  // the system clock again
   EXPECT_TRUE(dm.IsOpenBonusPicture("b1"));
   EXPECT_TRUE(dm.IsOpenBonusPicture("unknown"));
   EXPECT_EQ(events, 1);

@@ -7,7 +7,9 @@
 #include "catalogue_support.h"
 #include "core/app_data.h"
 #include "engine/object.h"
-#include "shell/lockit_info.h"
+#include "catalogue/hooks.h"
+#include "core/hooks.h"
+#include "core/lockit_info.h"
 
 #include <map>
 
@@ -55,9 +57,9 @@ class FakeServer : public catalogue::ContentServer {
     if (!news) co_return std::nullopt;
     co_return Json::parse(*news);
   }
-  engine::Task<std::shared_ptr<shell::LockitInfo>> GetLockit() override { co_return nullptr; }
+  engine::Task<std::shared_ptr<core::LockitInfo>> GetLockit() override { co_return nullptr; }
   engine::Task<std::optional<std::string>> GetLockitText() override { co_return std::nullopt; }
-  engine::Task<bool> UpdateLockitByLocal(std::string, std::shared_ptr<shell::LockitInfo>) override {
+  engine::Task<bool> UpdateLockitByLocal(std::string, std::shared_ptr<core::LockitInfo>) override {
     co_return false;
   }
   engine::Task<std::optional<std::vector<std::uint8_t>>> GetRawBytes(std::string name) override {

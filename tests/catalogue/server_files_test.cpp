@@ -9,7 +9,7 @@
 
 #include "engine/log.h"
 #include "server_support.h"
-#include "shell/lockit_info.h"
+#include "core/lockit_info.h"
 
 namespace server_test {
 namespace {

@@ -16,6 +16,7 @@
 #include "catalogue_support.h"
 #include "core/app_paths_config.h"
 #include "core/date_time.h"
+#include "core/hooks.h"
 #include "engine/application.h"
 #include "engine/web/web_request.h"
 
@@ -31,14 +32,12 @@ class ServerFixture : public catalogue_test::AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     nowTicks_ = core::DateTime::Create(2026, 3, 1, 12, 0, 0).ticks;
-    core::DateTime::SetUtcNowSource([this] { return nowTicks_; });
+    core::CoreHooks::Get().utcNowTicks = [this] { return nowTicks_; };
     core::AppPathsConfig::SetHost(a_.BaseUrl());
     connector_ = std::make_shared<ServerConnector>();
   }
   void TearDown() override {
     connector_.reset();
-    StopApp();
-    core::DateTime::SetUtcNowSource({});
     AppFixture::TearDown();
   }
 

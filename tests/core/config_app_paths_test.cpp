@@ -23,7 +23,6 @@ class AppPathsTest : public settings_test::AppFixture {
 };
 
 TEST_F(AppPathsTest, FoldersAreCreatedUnderTheDataFolder) {
-  AppPathsConfig::Reinitialize();
   const std::string data = engine::Application::persistentDataPath();
   EXPECT_EQ(AppPathsConfig::SavesPath(), data + "/Saves/");
   EXPECT_EQ(AppPathsConfig::SavedImagesPath(), data + "/SavedImages/");
@@ -41,7 +40,10 @@ TEST_F(AppPathsTest, StartEmptiesTheTemporaryCacheOfFilesButKeepsSubfolders) {
   Touch(cache / "keep" / "inner.bin");
   fs::create_symlink(cache / "keep", cache / "link-to-folder");
 
-  AppPathsConfig::Reinitialize();
+  // The next start sets the folders up on their first use.
+  StopApp();
+  StartApp();
+  AppPathsConfig::SavesPath();
   EXPECT_FALSE(fs::exists(cache / "left-over.png"));
   EXPECT_FALSE(fs::exists(cache / "other.tmp"));
   EXPECT_TRUE(fs::exists(cache / "keep" / "inner.bin"));
@@ -51,7 +53,6 @@ TEST_F(AppPathsTest, StartEmptiesTheTemporaryCacheOfFilesButKeepsSubfolders) {
 }
 
 TEST_F(AppPathsTest, HostChangesInMemoryOnly) {
-  AppPathsConfig::Reinitialize();
   const std::string initial = AppPathsConfig::Host();
   EXPECT_EQ(initial, AppPathsConfig::DefaultHost);
   EXPECT_EQ(initial.back(), '/');
@@ -60,7 +61,8 @@ TEST_F(AppPathsTest, HostChangesInMemoryOnly) {
   AppPathsConfig::SetHost("http://mirror.example/content/");
   EXPECT_EQ(AppPathsConfig::Host(), "http://mirror.example/content/");
   // The next start begins from the default again.
-  AppPathsConfig::Reinitialize();
+  StopApp();
+  StartApp();
   EXPECT_EQ(AppPathsConfig::Host(), initial);
 }
 

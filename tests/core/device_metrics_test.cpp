@@ -5,11 +5,14 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "core/device_spacing.h"
 #include "core/device_tools.h"
 #include "core/game_config.h"
+#include "core/hooks.h"
 #include "engine/render/screen.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
@@ -23,14 +26,10 @@
 
 namespace {
 
+using core::CoreHooks;
 using core::DeviceTools;
 using core::FpsManager;
 using core::ScreenTools;
-
-void ResetDevice() {
-  DeviceTools::m_diagonale = std::numeric_limits<float>::lowest();
-  DeviceTools::SetDesktopDevice(std::nullopt);
-}
 
 TEST(DeviceTools, TabletRule) {
   struct Case {
@@ -50,8 +49,9 @@ TEST(DeviceTools, TabletRule) {
   EXPECT_TRUE(std::isinf(DeviceTools::Diagonal(10, 10, 0)));
 }
 
-TEST(DeviceTools, DesktopDeviceFromOptions) {
-  ResetDevice();
+class DeviceRun : public zelvo_test::AppTest {};
+
+TEST_F(DeviceRun, DesktopDeviceFromOptions) {
   int code = 0;
   const char* tablet[] = {"zelvo", "--phone", "--tablet"};
   auto options = engine::ParseCommandLine(3, const_cast<char**>(tablet), code);
@@ -68,22 +68,18 @@ TEST(DeviceTools, DesktopDeviceFromOptions) {
   EXPECT_EQ(DeviceTools::ScreenWidth(), DeviceTools::Tablet().width);
   EXPECT_TRUE(DeviceTools::IsTablet());
   EXPECT_NEAR(DeviceTools::m_diagonale, DeviceTools::Tablet().diagonal, 0.01f);
-  // Computed once per run.
+  // Computed once per run: the next run plays the device it is given.
   DeviceTools::SetDesktopDevice(DeviceTools::Phone());
   EXPECT_TRUE(DeviceTools::IsTablet());
-  DeviceTools::m_diagonale = std::numeric_limits<float>::lowest();
+  StopApp();
+  StartApp();
+  EXPECT_EQ(DeviceTools::m_diagonale, std::numeric_limits<float>::lowest());
+  EXPECT_FALSE(DeviceTools::desktopDevice());
+  DeviceTools::SetDesktopDevice(DeviceTools::Phone());
   EXPECT_FALSE(DeviceTools::IsTablet());
-  ResetDevice();
 }
 
-class ScreenMetrics : public pools_test::PoolsFixture {
- protected:
-  void TearDown() override {
-    ScreenTools::Reset();
-    ResetDevice();
-    PoolsFixture::TearDown();
-  }
-};
+using ScreenMetrics = pools_test::PoolsFixture;
 
 TEST_F(ScreenMetrics, HeadlessScreenAndDevice) {
   // The renderer's headless size counts; the device gives the dpi.
@@ -91,28 +87,29 @@ TEST_F(ScreenMetrics, HeadlessScreenAndDevice) {
   g.screenWidth = 1080;
   g.screenHeight = 1920;
   g.dpi = 420;
-  engine::Graphics graphics(*app_, g);
-  ResetDevice();
-  EXPECT_EQ(DeviceTools::ScreenWidth(), 1080);
-  EXPECT_FALSE(DeviceTools::IsTablet());
-  ResetDevice();
-  DeviceTools::SetDesktopDevice(DeviceTools::Tablet());
-  EXPECT_EQ(DeviceTools::ScreenWidth(), 1080);
-  EXPECT_TRUE(DeviceTools::IsTablet());
-  ResetDevice();
-  DeviceTools::SetDesktopDevice(DeviceTools::Phone());
-  EXPECT_FALSE(DeviceTools::IsTablet());
+  const struct {
+    std::optional<core::DesktopDevice> device;
+    bool tablet;
+  } cases[] = {{std::nullopt, false}, {DeviceTools::Tablet(), true}, {DeviceTools::Phone(), false}};
+  for (const auto& c : cases) {
+    Restart();
+    engine::Graphics graphics(*app_, g);
+    DeviceTools::SetDesktopDevice(c.device);
+    EXPECT_EQ(DeviceTools::ScreenWidth(), 1080);
+    EXPECT_EQ(DeviceTools::IsTablet(), c.tablet) << (c.device ? c.device->name : "no device");
+  }
 }
 
 TEST_F(ScreenMetrics, InitReadsDensityAndBars) {
-  ScreenTools::Reset();
   ScreenTools::Init();
   EXPECT_GT(ScreenTools::ScreenDencity, 0.0f);
   EXPECT_EQ(ScreenTools::GetStatusBarHeight, 0.0f) << "no status bar unless the platform sets one";
   EXPECT_EQ(ScreenTools::GetHomeIndicatorHeight, 0.0f);
 
-  ScreenTools::SetDensityReader([] { return 2.0f; });
-  ScreenTools::SetSystemBars([] { return 48.0f; }, [] { return 24.0f; });
+  CoreHooks& hooks = CoreHooks::Get();
+  hooks.screenDensity = [] { return 2.0f; };
+  hooks.homeBarSize = [] { return 48.0f; };
+  hooks.statusBarSize = [] { return 24.0f; };
   ScreenTools::Init();
   EXPECT_EQ(ScreenTools::ScreenDencity, 2.0f);
   EXPECT_EQ(ScreenTools::GetHomeIndicatorHeight, 48.0f);
@@ -121,19 +118,20 @@ TEST_F(ScreenMetrics, InitReadsDensityAndBars) {
 
 TEST_F(ScreenMetrics, FailingReads) {
   engine::LogCapture log;
-  ScreenTools::Reset();
-  ScreenTools::SetDensityReader([]() -> float { throw std::runtime_error("no activity"); });
-  ScreenTools::SetSystemBars([] { return 30.0f; }, [] { return 10.0f; });
+  CoreHooks::Get().screenDensity = []() -> float { throw std::runtime_error("no activity"); };
+  CoreHooks::Get().homeBarSize = [] { return 30.0f; };
+  CoreHooks::Get().statusBarSize = [] { return 10.0f; };
   ScreenTools::Init();
   EXPECT_EQ(ScreenTools::ScreenDencity, 1.0f);
   EXPECT_EQ(ScreenTools::GetStatusBarHeight, 10.0f);
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "no activity"));
 
-  ScreenTools::Reset();
+  Restart();
   std::string reported;
-  ScreenTools::SetCrashReporter([&](const std::string& what) { reported = what; });
-  ScreenTools::SetDensityReader([] { return 3.0f; });
-  ScreenTools::SetSystemBars([]() -> float { throw std::runtime_error("no plug-in"); }, [] { return 10.0f; });
+  CoreHooks::Get().recordException = [&](const std::string& what) { reported = what; };
+  CoreHooks::Get().screenDensity = [] { return 3.0f; };
+  CoreHooks::Get().homeBarSize = []() -> float { throw std::runtime_error("no plug-in"); };
+  CoreHooks::Get().statusBarSize = [] { return 10.0f; };
   ScreenTools::Init();
   EXPECT_EQ(reported, "no plug-in");
   EXPECT_EQ(ScreenTools::ScreenDencity, 3.0f) << "values read before the failure stay";
@@ -162,12 +160,13 @@ TEST_F(Layout, DeviceSpacingKeepsClearOfTheBars) {
       {"top, not anchored", true, false, false, false, true, 60, 0, 0, -30, 500},
       {"only size, both", true, true, true, true, true, 60, 30, 0, 0, 545},
   };
+  CoreHooks& hooks = CoreHooks::Get();
+  hooks.screenDensity = [] { return 1.0f; };
   for (const auto& c : cases) {
-    ScreenTools::Reset();
-    ScreenTools::SetSystemBars([&] { return c.homePx; }, [&] { return c.statusPx; });
-    ScreenTools::SetDensityReader([] { return 1.0f; });
+    hooks.homeBarSize = [&] { return c.homePx; };
+    hooks.statusBarSize = [&] { return c.statusPx; };
     ScreenTools::Init();
-    core::DeviceSpacing::SetBannerHeight([&] { return c.bannerPx; });
+    hooks.bannerHeight = [&] { return c.bannerPx; };
     // Half-size canvas: k = 0.5 canvas units per pixel.
     auto root = engine::GameObject::CreateWith<engine::ui::RectTransform>("Canvas");
     Rect(root)->SetSizeDelta({540, screenH / 2});
@@ -194,8 +193,10 @@ TEST_F(Layout, DeviceSpacingKeepsClearOfTheBars) {
   // With ads on, the banner counts when it is higher than the bar.
   config.DisableAds = false;
   config.Init();
-  ScreenTools::Reset();
-  core::DeviceSpacing::SetBannerHeight([] { return 100.0f; });
+  hooks.homeBarSize = [] { return 0.0f; };
+  hooks.statusBarSize = [] { return 0.0f; };
+  ScreenTools::Init();
+  hooks.bannerHeight = [] { return 100.0f; };
   auto root = engine::GameObject::CreateWith<engine::ui::RectTransform>("Canvas");
   Rect(root)->SetSizeDelta({540, screenH / 2});
   auto panel = engine::GameObject::CreateWith<engine::ui::RectTransform>("Panel", root->transform());
@@ -206,7 +207,6 @@ TEST_F(Layout, DeviceSpacingKeepsClearOfTheBars) {
   }
   frames_->RunFrames(1);
   EXPECT_NEAR(Rect(panel)->sizeDelta().y, 450, 1e-3);
-  core::DeviceSpacing::SetBannerHeight(nullptr);
 }
 
 TEST_F(Layout, SmallLayoutComponents) {
@@ -236,10 +236,11 @@ TEST_F(Layout, SmallLayoutComponents) {
   Rect(limit)->SetSizeDelta({800, 10});
   frames_->RunFrames(2);
   EXPECT_EQ(Rect(wide)->localScale(), (engine::Vector3{0.5f, 0.5f, 3}));
+}
 
-  // Resizer: tablets only.
+TEST_F(Layout, ResizerSizesOnTabletsOnly) {
   for (bool tablet : {false, true}) {
-    ResetDevice();
+    Restart();  // the tablet rule is computed once per run
     DeviceTools::SetDesktopDevice(tablet ? DeviceTools::Tablet() : DeviceTools::Phone());
     auto target = engine::GameObject::CreateWith<engine::ui::RectTransform>("Target");
     Rect(target)->SetSizeDelta({10, 10});
@@ -260,13 +261,11 @@ class Governor : public pools_test::PoolsFixture {
  protected:
   void SetUp() override {
     PoolsFixture::SetUp();
-    FpsManager::Reset();
     FpsManager::Init(onUpdate_);
     hook_ = app_->AddHook(engine::FramePhase::Update, [this] { onUpdate_.Invoke(); });
   }
   void TearDown() override {
     app_->RemoveHook(hook_);
-    FpsManager::Reset();
     PoolsFixture::TearDown();
   }
   // Runs frames of game time until `seconds` have passed since start.
@@ -324,7 +323,7 @@ TEST_F(Governor, DeadlineFarAheadStaysAndVideoFreezes) {
   Touch(false);
 
   bool video = true;
-  FpsManager::SetVideoCheck([&] { return video; });
+  CoreHooks::Get().isVideoShowing = [&] { return video; };
   RunTo(deadline + 1);
   EXPECT_EQ(engine::Time::targetFrameRate(), 60) << "no change while a video plays";
   video = false;

@@ -1,5 +1,6 @@
 #pragma once
-// A fresh App on a fake clock with empty texture pools, for the texture tests.
+// A fresh App on a fake clock (and so with empty texture pools), for the
+// texture tests.
 
 #include <gtest/gtest.h>
 
@@ -27,18 +28,27 @@ class PoolsFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Log::SetStderr(false);
+    StartApp();
+  }
+  void TearDown() override {
+    StopApp();
+    engine::Log::SetStderr(true);
+  }
+  void StartApp() {
     engine::AppOptions options;
     options.dataDir = root_ / "data";
     options.assetsDir = root_ / "assets";
     app_.emplace(options, std::make_shared<engine::testing::FakeClock>());
     frames_.emplace(*app_);
-    core::TexturesPoolsController::ClearAllPools(false);
   }
-  void TearDown() override {
-    core::TexturesPoolsController::ClearAllPools(false);
+  void StopApp() {
     frames_.reset();
     app_.reset();
-    engine::Log::SetStderr(true);
+  }
+  // A new run: a fresh App, and with it fresh game state.
+  void Restart() {
+    StopApp();
+    StartApp();
   }
 
   // Runs frames until the task completes (at most `maxFrames`).

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/hooks.h"
 #include "core/serialization/serializer.h"
 #include "engine/app.h"
 #include "engine/clock.h"
@@ -152,12 +153,9 @@ TEST_F(SerializerFiles, AStreamIsReadFromItsStartWhereverItStands) {
 class SerializerAsync : public SerializerFiles {
  protected:
   SerializerAsync() : app(Options(), std::make_shared<engine::testing::FakeClock>()), frames(app) {
-    Serializer::SetAppControllerCheck([this] { return appControllerAlive; });
-    Serializer::SetCrashReporter([this](const std::string& m) { crashReports.push_back(m); });
-  }
-  ~SerializerAsync() override {
-    Serializer::SetAppControllerCheck(nullptr);
-    Serializer::SetCrashReporter(nullptr);
+    core::CoreHooks& hooks = core::CoreHooks::Get();
+    hooks.appControllerExists = [this] { return appControllerAlive; };
+    hooks.recordException = [this](const std::string& m) { crashReports.push_back(m); };
   }
   engine::AppOptions Options() const {
     engine::AppOptions o;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/app_data.h"
+#include "core/hooks.h"
 #include "core/player_prefs_wrapper.h"
 #include "engine/player_prefs.h"
 #include "settings_support.h"
@@ -17,14 +18,11 @@ namespace {
 
 using engine::PlayerPrefs;
 
-class AppDataTest : public settings_test::AppFixture {
- protected:
-  void TearDown() override {
-    AppData::OnChangedHide().Clear();
-    DateTime::SetUtcNowSource(nullptr);
-    AppFixture::TearDown();
-  }
-};
+using AppDataTest = settings_test::AppFixture;
+
+void SetNow(const DateTime& now) {
+  CoreHooks::Get().utcNowTicks = [t = now.ticks] { return t; };
+}
 
 struct BoolSetting {
   const char* key;
@@ -208,7 +206,7 @@ TEST_F(AppDataTest, DateTextTable) {
 
 TEST_F(AppDataTest, FirstStartThenSecondStart) {
   const DateTime now = DateTime::Create(2024, 6, 1, 8, 0, 0, 0, DateTimeKind::Utc);
-  DateTime::SetUtcNowSource([t = now.ticks] { return t; });
+  SetNow(now);
   int hideChanged = 0;
   AppData::OnChangedHide() += [&] { ++hideChanged; };
   for (const char* key : {"vibro", "vibro_right", "vibro_wrong", "local_cleared_unnecessary", "update_to_1_3",
@@ -238,8 +236,9 @@ TEST_F(AppDataTest, FirstStartThenSecondStart) {
   AppData::SecondsInGame(700);
   hideChanged = 0;
   StopApp();
-  DateTime::SetUtcNowSource([t = now.AddDays(1).ticks] { return t; });
   StartApp();
+  SetNow(now.AddDays(1));
+  AppData::OnChangedHide() += [&] { ++hideChanged; };
   AppData::Init();
   EXPECT_EQ(AppData::SessionId(), 2);
   EXPECT_EQ(AppData::FirstLaunch(), now);

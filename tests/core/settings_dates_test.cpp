@@ -5,15 +5,16 @@
 #include <string>
 
 #include "core/date_time.h"
+#include "core/hooks.h"
 #include "engine/log.h"
 #include "settings_support.h"
 
 namespace core {
 namespace {
 
-class LocalZone : public ::testing::Test {
+// A fresh App, so the clock a test puts into the hooks goes with it.
+class LocalZone : public zelvo_test::AppTest {
  protected:
-  void TearDown() override { DateTime::SetUtcNowSource(nullptr); }
   settings_test::ScopedTimeZone zone_;
 };
 
@@ -91,8 +92,8 @@ TEST_F(LocalZone, LocalConversionFollowsTheZone) {
   EXPECT_EQ(DateTime::Create(2024, 3, 31, 2, 30, 0, 0, DateTimeKind::Local).ToUniversalTime(),
             DateTime::Create(2024, 3, 31, 1, 30, 0, 0, DateTimeKind::Utc));
 
-  // Now and UtcNow read the installed source.
-  DateTime::SetUtcNowSource([t = summerUtc.ticks] { return t; });
+  // Now and UtcNow read the hooks' clock.
+  CoreHooks::Get().utcNowTicks = [t = summerUtc.ticks] { return t; };
   EXPECT_EQ(DateTime::UtcNow(), summerUtc);
   EXPECT_EQ(DateTime::UtcNow().kind, DateTimeKind::Utc);
   EXPECT_EQ(DateTime::Now().Hour(), 14);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/game_config.h"
+#include "core/hooks.h"
 #include "core/image_map.h"
 #include "core/sprite_map.h"
 #include "core/ui_widgets/button_pointer.h"
@@ -189,7 +190,7 @@ TEST_F(Widgets, DisableGoByTypeTable) {
   config.TestBrokenSaves = true;
   config.IsStatusBarHideForce = false;
   config.Init();
-  core::DisableGoByType::SetVibrationCheck([] { return true; });
+  core::CoreHooks::Get().vibrationAvailable = [] { return true; };
   using T = core::DisableGoByType::ActiveType;
   struct Case {
     T type;
@@ -220,7 +221,8 @@ TEST_F(Widgets, DisableGoByTypeTable) {
     self->AddComponent<core::DisableGoByType>()->m_type = T::Always;
   }
   EXPECT_FALSE(self->activeSelf());
-  core::DisableGoByType::SetVibrationCheck(nullptr);
+  // An emptied hook acts as the desktop default: no vibration.
+  core::CoreHooks::Get().vibrationAvailable = nullptr;
   EXPECT_EQ(core::DisableGoByType::ShownFor(T::Vibration), false);
 }
 

@@ -109,12 +109,10 @@ class LocalizationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Log::SetStderr(false);
-    Serialization::Serializer::SetAppControllerCheck([] { return true; });
     Start();
   }
   void TearDown() override {
     Stop();
-    Serialization::Serializer::SetAppControllerCheck(nullptr);
     engine::Log::SetStderr(true);
   }
 
@@ -128,13 +126,10 @@ class LocalizationTest : public ::testing::Test {
     // Game time moves only where a test advances it: the frames a test runs
     // to let frame waits pass never reach the one-minute retries.
     frames_->SetFrameTime(0);
-    core::AppPathsConfig::Reinitialize();
     config_.emplace();
     config_->Init();
-    shell::LocalizationManager::ResetInstance();
   }
   void Stop() {
-    shell::LocalizationManager::ResetInstance();
     frames_.reset();
     app_.reset();
     config_.reset();

@@ -94,7 +94,7 @@ TEST_F(LocalizationTableTest, DeviceLocaleMatching) {
       {"C", "en-US", "Yes"},            // no locale
   };
   for (const Case& c : cases) {
-    shell::LocalizationManager::ResetInstance();
+    Restart();  // a run of its own for each device
     InitWith(c.device);
     EXPECT_EQ(Manager().CurrentLocale(), c.locale) << c.device;
     EXPECT_EQ(Manager().GetString(LocalizeKeys::yes), c.yes) << c.device;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/textures_pools_controller.h"
 #include "scene_support.h"
 
 namespace shell_test {

@@ -17,7 +17,6 @@
 #include "colouring/game_manager.h"
 #include "core/device_tools.h"
 #include "core/game_config.h"
-#include "core/textures_pools_controller.h"
 #include "engine/app.h"
 #include "engine/clock.h"
 #include "engine/input/input.h"
@@ -93,18 +92,11 @@ class ShellSceneTest : public ::testing::Test {
     m_frames.emplace(*m_app);
     m_config.Init();
     Script() = SceneScript{};
-    shell::SceneTools::ResetStatics();
-    menu::ModelsScroll::ResetAll();
-    core::TexturesPoolsController::ClearAllPools(false);
     RegisterScenes();
   }
   void TearDown() override {
     m_frames.reset();
     m_app.reset();
-    shell::SceneTools::ResetStatics();
-    shell::WindowsManager::OnPopupChanged().Clear();
-    menu::ModelsScroll::ResetAll();
-    core::TexturesPoolsController::ClearAllPools(false);
     engine::Log::SetStderr(true);
   }
 

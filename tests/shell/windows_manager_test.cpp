@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,7 @@ class WindowsTest : public ShellSceneTest {
  protected:
   void SetUp() override {
     ShellSceneTest::SetUp();
+    m_platform.emplace();
     Calls().clear();
     RegisterWindow<AlphaWindow>("Windows/AlphaWindow");
     RegisterWindow<DerivedAlphaWindow>("Windows/DerivedAlphaWindow");
@@ -120,7 +122,6 @@ class WindowsTest : public ShellSceneTest {
                           "Windows/BetaWindow", "Windows/KeptWindow", "Windows/AlphaWindow_tablet",
                           "Windows/AlphaWindow_big"})
       engine::Templates::Unregister(n);
-    core::DeviceTools::m_diagonale = std::numeric_limits<float>::lowest();
     ShellSceneTest::TearDown();
   }
 
@@ -132,7 +133,8 @@ class WindowsTest : public ShellSceneTest {
     return wm().Camera()->enabled() && wm().GetComponent<engine::ui::Canvas>()->enabled();
   }
 
-  platform::testing::FakeShellPlatform m_platform;
+  // Made in SetUp: it fills the hooks of the App the test runs on.
+  std::optional<platform::testing::FakeShellPlatform> m_platform;
   std::vector<int> m_popups;
 };
 
@@ -161,12 +163,12 @@ TEST_F(WindowsTest, OpenPushesOnTheStackAndHidesTheWindowBelowAsItsTopAsks) {
     EXPECT_EQ(m_popups.back(), 2);
 
     // Closing the top re-activates and re-reports the one below in either case.
-    m_platform.screens.clear();
+    m_platform->screens.clear();
     top->Close();
     EXPECT_TRUE(Active(lower));
     EXPECT_FALSE(Active(top));
     EXPECT_EQ(Stack(), std::vector<BaseWindow*>{lower});
-    EXPECT_EQ(m_platform.screens, std::vector<platform::ScreenId>{lower->GetScreen()});
+    EXPECT_EQ(m_platform->screens, std::vector<platform::ScreenId>{lower->GetScreen()});
     EXPECT_EQ(Calls().back(), static_cast<FakeWindow*>(lower)->Tag() + ".SetLastActive");
     lower->Close();
     EXPECT_TRUE(Stack().empty());
@@ -222,22 +224,22 @@ TEST_F(WindowsTest, ClosingTheLastWindowRestoresThePresentation) {
   auto* scaler = wm().GetComponent<engine::ui::CanvasScaler>();
   EXPECT_EQ(scaler->referenceResolution.x, 1080);
   EXPECT_EQ(scaler->referenceResolution.y, 1920);
-  EXPECT_EQ(m_platform.banner, std::vector<bool>{true});
-  EXPECT_EQ(m_platform.current, platform::StatusBarStyle::Light);
-  EXPECT_EQ(m_platform.screens, std::vector<platform::ScreenId>{platform::ScreenId::about});
+  EXPECT_EQ(m_platform->banner, std::vector<bool>{true});
+  EXPECT_EQ(m_platform->current, platform::StatusBarStyle::Light);
+  EXPECT_EQ(m_platform->screens, std::vector<platform::ScreenId>{platform::ScreenId::about});
 
   auto* alpha = wm().OpenWindow<AlphaWindow>();
   EXPECT_EQ(scaler->referenceResolution.y, 2436);  // the default 1125 x 2436
-  EXPECT_EQ(m_platform.banner.back(), false);
+  EXPECT_EQ(m_platform->banner.back(), false);
   // No style of its own: it took the current one.
   EXPECT_EQ(alpha->BarStyle(), platform::StatusBarStyle::Light);
 
   alpha->Close();
-  EXPECT_EQ(m_platform.banner.back(), true);  // beta's own setting
+  EXPECT_EQ(m_platform->banner.back(), true);  // beta's own setting
   beta->Close();
-  EXPECT_EQ(m_platform.banner.back(), true);
-  EXPECT_EQ(m_platform.current, platform::StatusBarStyle::Dark);
-  EXPECT_EQ(m_platform.sceneScreenUpdates, 1);
+  EXPECT_EQ(m_platform->banner.back(), true);
+  EXPECT_EQ(m_platform->current, platform::StatusBarStyle::Dark);
+  EXPECT_EQ(m_platform->sceneScreenUpdates, 1);
   EXPECT_FALSE(CameraAndCanvasOn());
   EXPECT_EQ(m_popups, (std::vector<int>{1, 2, 1, 0}));
 }
@@ -247,15 +249,15 @@ TEST_F(WindowsTest, ClosingAWindowThatIsNotOpenRunsNothingAgain) {
   int closed = 0;
   a->OnCloseCallback.Add([&](BaseWindow*) { ++closed; });
   a->Close();
-  const auto banners = m_platform.banner.size();
-  const auto updates = m_platform.sceneScreenUpdates;
+  const auto banners = m_platform->banner.size();
+  const auto updates = m_platform->sceneScreenUpdates;
   const auto popups = m_popups.size();
 
   a->Close();  // a second close (a double tap)
   wm().CloseWindow(a, false);
   EXPECT_EQ(closed, 1);
-  EXPECT_EQ(m_platform.banner.size(), banners);
-  EXPECT_EQ(m_platform.sceneScreenUpdates, updates);
+  EXPECT_EQ(m_platform->banner.size(), banners);
+  EXPECT_EQ(m_platform->sceneScreenUpdates, updates);
   EXPECT_EQ(m_popups.size(), popups);
   EXPECT_EQ(Cache(), std::vector<BaseWindow*>{a});
 
@@ -286,16 +288,16 @@ TEST_F(WindowsTest, CloseAllClosesTopDownAndRunsTheAllClosedStepsItself) {
   auto* a = wm().OpenWindow<AlphaWindow>();
   auto* b = wm().OpenWindow<BetaWindow>();
   Calls().clear();
-  m_platform.sceneScreenUpdates = 0;
+  m_platform->sceneScreenUpdates = 0;
   wm().CloseAll();
   EXPECT_EQ(Calls(), (std::vector<std::string>{"B.BeforeClosed", "A.SetLastActive", "A.BeforeClosed"}));
   EXPECT_EQ(Cache(), (std::vector<BaseWindow*>{b, a}));
-  EXPECT_EQ(m_platform.sceneScreenUpdates, 2);  // the last close, then CloseAll's own
+  EXPECT_EQ(m_platform->sceneScreenUpdates, 2);  // the last close, then CloseAll's own
   EXPECT_EQ(m_popups.back(), 0);
   EXPECT_FALSE(CameraAndCanvasOn());
 
   wm().CloseAll();  // nothing open: the all-closed steps still run
-  EXPECT_EQ(m_platform.sceneScreenUpdates, 3);
+  EXPECT_EQ(m_platform->sceneScreenUpdates, 3);
 }
 
 TEST_F(WindowsTest, ASceneLoadKeepsOnlyWindowsMarkedToStayAndDropsTheCache) {
@@ -370,7 +372,7 @@ TEST_F(WindowsTest, BackKey) {
     shell::SceneTools::ActiveScene = c.scene;
     int escapes = 0;
     auto id = wm().OnEscape.Add([&] { ++escapes; });
-    m_platform.exitQuestions = 0;
+    m_platform->exitQuestions = 0;
     if (c.windowOpen) wm().OpenWindow<AlphaWindow>();
     if (c.inputLocked) shell::SceneTools::DisableEventSystem();
     Calls().clear();
@@ -381,7 +383,7 @@ TEST_F(WindowsTest, BackKey) {
     EXPECT_EQ(escaped, c.topEscaped);
     if (c.topEscaped) { EXPECT_TRUE(Stack().empty()); }  // the base closes
     EXPECT_EQ(escapes > 0, c.onEscape);
-    EXPECT_EQ(m_platform.exitQuestions > 0, c.exitQuestion);
+    EXPECT_EQ(m_platform->exitQuestions > 0, c.exitQuestion);
     wm().OnEscape.Remove(id);
     shell::SceneTools::EnableEventSystem();
   }
@@ -416,12 +418,12 @@ TEST_F(WindowsTest, ExitQuestionYesLeavesNoStays) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     engine::LogCapture log;
-    m_platform.minimizes = 0;
+    m_platform->minimizes = 0;
     wm().ShowEscapeWindow();
-    ASSERT_TRUE(m_platform.AnswerExit(c.answer));
-    EXPECT_EQ(m_platform.minimizes, 0);  // one frame later
+    ASSERT_TRUE(m_platform->AnswerExit(c.answer));
+    EXPECT_EQ(m_platform->minimizes, 0);  // one frame later
     m_frames->RunFrames(2);
-    EXPECT_EQ(m_platform.minimizes, c.minimizes);
+    EXPECT_EQ(m_platform->minimizes, c.minimizes);
   }
 }
 

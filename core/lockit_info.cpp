@@ -1,4 +1,4 @@
-#include "shell/lockit_info.h"
+#include "core/lockit_info.h"
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
@@ -6,11 +6,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/arabic_shaper.h"
+#include "core/hooks.h"
 #include "engine/scheduler.h"
-#include "shell/arabic_shaper.h"
-#include "shell/localization_manager.h"
 
-namespace shell {
+namespace core {
 namespace {
 
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
@@ -36,12 +36,12 @@ void RegexReplaceAll(std::string& text, const char* pattern, const char* replace
 }  // namespace
 
 std::string LockitInfo::operator[](const std::string& key) const {
-  return Get(key, LocalizationManager::Instance()->CurrentLocale());
+  return Get(key, CallHook(&CoreHooks::currentLocale));
 }
 
 std::string LockitInfo::Get(const std::string& key, const std::string& currentLocale) const {
   std::optional<std::string> locale = GetSupportedLocalForKey(currentLocale, key);
-  if (!locale) locale = GetSupportedLocalForKey(LocalizationManager::DefaultLocale, key);
+  if (!locale) locale = GetSupportedLocalForKey(DefaultLocale, key);
   if (!locale) return key;
   return PostProcessTranslate(**Find(*locale, key), *locale);
 }
@@ -142,4 +142,4 @@ bool LockitInfo::UpdateLocal(const std::string& locale, const nlohmann::json& ob
   return Update(locale, object);
 }
 
-}  // namespace shell
+}  // namespace core

@@ -1,4 +1,4 @@
-#include "shell/arabic_shaper.h"
+#include "core/arabic_shaper.h"
 
 #include <unicode/uchar.h>
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace shell {
+namespace core {
 namespace {
 
 enum class Joining : std::uint8_t {
@@ -286,4 +286,4 @@ std::u32string ArabicShaper::Shape(std::u32string_view text) {
 
 std::string ArabicShaper::Shape(std::string_view text) { return Utf32ToUtf8(Shape(Utf8ToUtf32(text))); }
 
-}  // namespace shell
+}  // namespace core

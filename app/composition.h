@@ -1,0 +1,54 @@
+#pragma once
+// The composition root: the one place that creates the game's managers and
+// fills every hook (core::CoreHooks, shell::ShellHooks,
+// catalogue::CatalogueHooks) with the implementation there is today; where
+// the subsystem behind a hook is not built yet, its desktop default stays.
+//
+// A run starts with a Game on the App (main does this, and so does the
+// headless boot test): the configuration, the settings, the hooks, the
+// localisation, the window and graphics, the screen metrics, the templates
+// and scenes, and the launch screen, which opens "Initializing". That
+// scene's builder hands its app controller to ComposeController, which puts
+// the data manager (with its content server client) on it and starts the
+// frame-rate governor on its frame event.
+
+#include <filesystem>
+#include <memory>
+
+namespace engine {
+class App;
+class GameObject;
+class Graphics;
+class Window;
+}  // namespace engine
+
+namespace shell {
+class MainManager;
+}
+
+namespace app {
+
+class Game {
+ public:
+  // The whole start-up, before the first frame. A windowed run opens its
+  // window here (--tablet / --phone pick its size).
+  explicit Game(engine::App& app);
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  // False when the window could not be opened; the run should end.
+  bool Started() const { return m_started; }
+  // Writes the last frame drawn as PNG.
+  bool WriteScreenshot(const std::filesystem::path& file) const;
+
+ private:
+  std::unique_ptr<engine::Window> m_window;      // outlives the graphics
+  std::unique_ptr<engine::Graphics> m_graphics;  // goes before the window
+  bool m_started = false;
+};
+
+// The app controller of "Initializing" was made on `controller`'s object.
+void ComposeController(shell::MainManager& controller);
+
+}  // namespace app

@@ -1,0 +1,152 @@
+// zelvo's own start, headless on a fake clock over a scratch data folder: the
+// first scene comes up with every manager made and every hook filled.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/catalogue_localization.h"
+#include "app/composition.h"
+#include "catalogue/data_manager.h"
+#include "catalogue/hooks.h"
+#include "catalogue/server_connector.h"
+#include "core/app_data.h"
+#include "core/game_config.h"
+#include "core/hooks.h"
+#include "core/screen_tools.h"
+#include "core/textures_pools_controller.h"
+#include "engine/object.h"
+#include "engine/scene_manager.h"
+#include "engine/slots.h"
+#include "engine/time.h"
+#include "shell/hooks.h"
+#include "shell/localization_manager.h"
+#include "shell/main_manager.h"
+#include "shell/scene_tools.h"
+#include "shell/windows_manager.h"
+#include "tests/support/app_fixture.h"
+
+namespace {
+
+class Boot : public zelvo_test::AppTest {
+ protected:
+  Boot() : AppTest("zelvo-boot", true) {}
+
+  // Starts the game as main does and runs until the app controller of
+  // "Initializing" exists.
+  shell::MainManager* BootToFirstScene() {
+    game_.emplace(app());
+    if (!game_->Started()) return nullptr;
+    frames().RunUntil([] { return shell::MainManager::Instance() != nullptr; }, 600);
+    return shell::MainManager::Instance();
+  }
+
+  // The names of the hooks that are empty.
+  template <class Hooks>
+  static std::vector<std::string> EmptyHooks(Hooks& hooks) {
+    std::vector<std::string> empty;
+    hooks.Members([&](const char* name, const auto& hook) {
+      if (!hook) empty.emplace_back(name);
+    });
+    return empty;
+  }
+
+  std::optional<app::Game> game_;  // goes before the App
+  void TearDown() override {
+    game_.reset();
+    AppTest::TearDown();
+  }
+};
+
+TEST_F(Boot, FirstSceneHasEveryManagerAndEveryHookIsSet) {
+  shell::MainManager* controller = BootToFirstScene();
+  ASSERT_NE(controller, nullptr);
+  EXPECT_EQ(app().Scenes().GetActiveScene().name, "Initializing");
+
+  // The managers.
+  EXPECT_NE(core::GameConfig::Instance(), nullptr);
+  EXPECT_NE(shell::SceneTools::Instance(), nullptr);
+  EXPECT_NE(shell::WindowsManager::Instance(), nullptr);
+  EXPECT_NE(controller->AdsProvider(), nullptr);
+  catalogue::DataManager* data = catalogue::DataManager::Instance();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->gameObject(), controller->gameObject()) << "on the controller's object, kept across loads";
+  EXPECT_NE(dynamic_cast<catalogue::ServerConnector*>(data->Server().get()), nullptr);
+  EXPECT_NE(shell::LocalizationManager::Instance(), nullptr);
+  const auto* source = engine::World().Find<app::CatalogueLocalization>();
+  ASSERT_NE(source, nullptr);
+  EXPECT_TRUE(source->Available()) << "the localisation reaches the data manager";
+
+  // The start-up steps.
+  EXPECT_EQ(core::AppData::SessionId(), 1);
+  EXPECT_GT(core::ScreenTools::ScreenDencity, 0.0f);
+  EXPECT_EQ(engine::Time::targetFrameRate(), 60) << "the frame-rate governor runs";
+
+  // Every hook is set.
+  EXPECT_EQ(EmptyHooks(core::CoreHooks::Get()), std::vector<std::string>{});
+  EXPECT_EQ(EmptyHooks(shell::ShellHooks::Get()), std::vector<std::string>{});
+  EXPECT_EQ(EmptyHooks(catalogue::CatalogueHooks::Get()), std::vector<std::string>{});
+}
+
+TEST_F(Boot, HooksReachTheRealImplementations) {
+  shell::MainManager* controller = BootToFirstScene();
+  ASSERT_NE(controller, nullptr);
+  using core::CallHook;
+  using core::CoreHooks;
+
+  // The player's locale is the localisation's.
+  shell::LocalizationManager::Instance()->DebugInit("ru-RU");
+  EXPECT_EQ(CallHook(&CoreHooks::currentLocale), "ru-RU");
+
+  // Moving to the background is the platform's (the desktop default only logs).
+  engine::LogCapture log;
+  shell::ShellHooks::Minimize();
+  EXPECT_FALSE(log.Contains(engine::LogType::Warning, "Minimize"));
+
+  // Idle for two minutes, the governor on the controller's frame event drops the rate.
+  while (engine::Time::realtimeSinceStartupAsDouble() < 121) frames().Advance(1.0);
+  EXPECT_EQ(engine::Time::targetFrameRate(), 15);
+
+  // Waits on busy files give up once the app controller is gone; the
+  // localisation falls back on its local files once the data manager is.
+  const auto* source = engine::World().Find<app::CatalogueLocalization>();
+  ASSERT_NE(source, nullptr);
+  EXPECT_TRUE(CallHook(&CoreHooks::appControllerExists));
+  EXPECT_TRUE(source->Available());
+  engine::Destroy(controller->gameObject());
+  frames().RunFrames(1);
+  EXPECT_FALSE(CallHook(&CoreHooks::appControllerExists));
+  EXPECT_FALSE(source->Available());
+}
+
+TEST_F(Boot, TheLaunchScreenGivesWayToTheWhiteOverlay) {
+  ASSERT_NE(BootToFirstScene(), nullptr);
+  EXPECT_TRUE(shell::SceneTools::IsWhiteShowing());
+  EXPECT_TRUE(frames().RunUntil([] { return engine::GameObject::Find("SplashScreen") == nullptr; }, 600));
+  EXPECT_TRUE(shell::SceneTools::IsWhiteShowing()) << "the overlay stays until start-up lifts it";
+}
+
+TEST_F(Boot, TheNextRunStartsFromNothing) {
+  ASSERT_NE(BootToFirstScene(), nullptr);
+  shell::LocalizationManager::Instance()->DebugInit("ru-RU");
+  shell::SceneTools::IsButtonNewImagesShow = true;
+  core::TexturesPoolsController::GetTexture2D(4, 4, engine::TextureFormat::RGBA32);
+  game_.reset();
+  StopApp();
+
+  StartApp();
+  EXPECT_EQ(shell::MainManager::Instance(), nullptr);
+  EXPECT_EQ(shell::SceneTools::Instance(), nullptr);
+  EXPECT_EQ(shell::WindowsManager::Instance(), nullptr);
+  EXPECT_EQ(catalogue::DataManager::Instance(), nullptr);
+  EXPECT_EQ(core::GameConfig::Instance(), nullptr);
+  EXPECT_FALSE(shell::SceneTools::IsButtonNewImagesShow);
+  EXPECT_EQ(core::ScreenTools::ScreenDencity, 0.0f);
+  EXPECT_EQ(core::TexturesPoolsController::PoolCount(), 0u);
+  EXPECT_EQ(shell::LocalizationManager::Instance()->CurrentLocale(), "en-US");
+  EXPECT_EQ(core::CallHook(&core::CoreHooks::currentLocale), "en-US") << "the hooks are the defaults again";
+  EXPECT_TRUE(core::CallHook(&core::CoreHooks::appControllerExists));
+}
+
+}  // namespace
