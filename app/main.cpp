@@ -1,6 +1,7 @@
 // zelvo: the game.
 
 #include "app/composition.h"
+#include "app/script_player.h"
 #include "engine/app.h"
 
 int main(int argc, char** argv) {
@@ -8,10 +9,12 @@ int main(int argc, char** argv) {
   auto options = engine::ParseCommandLine(argc, argv, exitCode);
   if (!options) return exitCode;
 
-  engine::App app(*options);
+  engine::App app(*options, app::ScriptPlayer::ClockFor(*options));
+  app::ScriptPlayer script(app);  // --script: read now, played instead of Run
+  if (!script.Loaded()) return 2;
   app::Game game(app);  // destroyed before the app
   if (!game.Started()) return 1;
-  const int code = app.Run();
+  const int code = script.Active() ? script.Run(game) : app.Run();
   if (!options->screenshot.empty() && !game.WriteScreenshot(options->screenshot)) return code ? code : 1;
   return code;
 }

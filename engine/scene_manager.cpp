@@ -319,6 +319,7 @@ bool SceneManager::LoadNow(int buildIndex) {
     BuildScope scope;
     if (build) Guarded("LoadScene " + sceneName, build);
   }
+  Log::Info("Scene loaded: " + sceneName);
   Guarded("sceneLoaded " + sceneName, [&] { m_impl->sceneLoaded.Invoke(sceneName); });
   return true;
 }

@@ -98,7 +98,8 @@ class SceneManager {
 
   void DontDestroyOnLoad(GameObject* object);
 
-  // Raised with the scene's name after each load, after its objects woke.
+  // Raised with the scene's name after each load, after its objects woke
+  // (and after the info line "Scene loaded: NAME").
   Event<const std::string&>& OnSceneLoaded();
 
   // Asks asset caches to drop what nothing uses (they subscribe to

@@ -1,0 +1,308 @@
+#include "app/script_player.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/composition.h"
+#include "engine/app.h"
+#include "engine/application.h"
+#include "engine/clock.h"
+#include "engine/input/input_injector.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/render/graphics.h"
+#include "engine/scene_manager.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/rect_transform_utility.h"
+
+namespace app {
+namespace {
+
+using engine::testing::InputInjector;
+using script::Step;
+using script::StepKind;
+
+// The screen height in pixels: the graphics' when there are some.
+float ScreenHeight() {
+  if (const auto* graphics = engine::Graphics::Current()) return static_cast<float>(graphics->screenHeight());
+  return engine::Input::screenSize().y;
+}
+
+// An object active in the hierarchy by its path of names from a root object.
+engine::GameObject* FindByPath(const std::string& path) {
+  const auto slash = path.find('/');
+  const std::string rootName = path.substr(0, slash);
+  for (engine::GameObject* root : engine::AllRootObjects()) {
+    if (!root || root->name() != rootName) continue;
+    engine::GameObject* found = root;
+    if (slash != std::string::npos) {
+      engine::Transform* t = root->transform()->Find(std::string_view(path).substr(slash + 1));
+      found = t ? t->gameObject() : nullptr;
+    }
+    if (found && !found->IsDestroyed() && found->activeInHierarchy()) return found;
+  }
+  return nullptr;
+}
+
+// The screen point of a target (engine coordinates: origin bottom-left), or
+// the reason there is none.
+std::optional<engine::Vector2> ScreenPoint(const script::Target& target, std::string& why) {
+  if (target.point) return engine::Vector2{target.point->x, ScreenHeight() - target.point->y};
+  engine::GameObject* object = FindByPath(target.path);
+  if (!object) {
+    why = "no active object at '" + target.path + "'";
+    return std::nullopt;
+  }
+  auto* rect = dynamic_cast<engine::ui::RectTransform*>(object->transform());
+  if (!rect) {
+    why = "'" + target.path + "' has no RectTransform";
+    return std::nullopt;
+  }
+  engine::Vector3 corners[4];
+  rect->GetWorldCorners(corners);
+  const engine::Vector3 centre = (corners[0] + corners[2]) * 0.5f;
+  const auto* canvas = object->GetComponentInParent<engine::ui::Canvas>();
+  const engine::Camera* camera = canvas && canvas->rootCanvas() ? canvas->rootCanvas()->eventCamera() : nullptr;
+  return engine::ui::RectTransformUtility::WorldToScreenPoint(camera, centre);
+}
+
+std::string Hex(engine::Color32 c) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (std::uint8_t v : {c.r, c.g, c.b}) {
+    out += digits[v >> 4];
+    out += digits[v & 15];
+  }
+  return out;
+}
+
+bool SceneLoaded(const std::string& name) {
+  const auto scenes = engine::SceneManager::Get().LoadedScenes();
+  return std::any_of(scenes.begin(), scenes.end(), [&](const engine::Scene& s) { return s.name == name; });
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Clock> ScriptPlayer::ClockFor(const engine::AppOptions& options) {
+  if (options.script.empty()) return nullptr;
+  return std::make_shared<engine::testing::FakeClock>();
+}
+
+ScriptPlayer::ScriptPlayer(engine::App& app) : m_app(app), m_file(app.Options().script) {
+  if (m_file.empty()) return;
+  script::ParseResult parsed = script::Load(m_file);
+  if (parsed.error) {
+    std::ostringstream out;
+    out << "script " << m_file.string();
+    if (parsed.error->line > 0) out << ":" << parsed.error->line;
+    out << ": " << parsed.error->message;
+    engine::Log::Error(out.str());
+    m_loaded = false;
+    return;
+  }
+  Start(std::move(parsed.script));
+}
+
+ScriptPlayer::ScriptPlayer(engine::App& app, script::Script script, Screenshot screenshot)
+    : m_app(app), m_screenshot(std::move(screenshot)) {
+  Start(std::move(script));
+}
+
+void ScriptPlayer::Start(script::Script script) {
+  m_script = std::move(script);
+  m_hasScript = true;
+  m_clock = dynamic_cast<engine::testing::FakeClock*>(&m_app.GetClock());
+  m_logSubscription = engine::Log::OnMessage().Subscribe(
+      [this](engine::LogType, const std::string& message, const std::string&) {
+        std::lock_guard lock(m_logMutex);
+        m_log.push_back(message);
+      });
+}
+
+ScriptPlayer::~ScriptPlayer() = default;
+
+int ScriptPlayer::Run(const Game& game) {
+  m_screenshot = [&game](const std::filesystem::path& file) { return game.WriteScreenshot(file); };
+  const int code = Play();
+  m_app.Shutdown();
+  return code;
+}
+
+int ScriptPlayer::Play() {
+  m_failure.clear();
+  const auto& steps = m_script.steps;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (!PlayStep(steps[i])) return 1;
+    if (m_app.QuitRequested() && i + 1 < steps.size()) {
+      Fail(steps[i + 1], "the app quit before this step");
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void ScriptPlayer::Frame() {
+  if (m_clock) m_clock->Advance(script::kFrameSeconds);
+  m_app.Frame();
+}
+
+bool ScriptPlayer::RunUntil(const std::function<bool()>& done, std::int64_t limit) {
+  if (done()) return true;
+  for (std::int64_t i = 0; i < limit && !m_app.QuitRequested(); ++i) {
+    Frame();
+    if (done()) return true;
+  }
+  return false;
+}
+
+bool ScriptPlayer::Fail(const Step& step, const std::string& why) {
+  m_failure = "line " + std::to_string(step.line) + ": " + why;
+  engine::Log::Error("script " + (m_file.empty() ? std::string() : m_file.string() + " ") + m_failure);
+  return false;
+}
+
+bool ScriptPlayer::LogHas(const std::string& text) {
+  std::lock_guard lock(m_logMutex);
+  for (std::size_t i = m_logRead; i < m_log.size(); ++i) {
+    if (m_log[i].find(text) != std::string::npos) {
+      m_logRead = i + 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ScriptPlayer::PlayStep(const Step& step) {
+  std::string why;
+  const auto limitText = [&] { return " within " + std::to_string(step.frames) + " frames"; };
+  switch (step.kind) {
+    case StepKind::Wait:
+      for (std::int64_t i = 0; i < step.frames && !m_app.QuitRequested(); ++i) Frame();
+      return true;
+    case StepKind::Tap: {
+      const auto at = ScreenPoint(step.from, why);
+      if (!at) return Fail(step, why);
+      InputInjector::TouchDown(0, *at);
+      Frame();
+      InputInjector::TouchUp(0, *at);
+      Frame();
+      return true;
+    }
+    case StepKind::Drag: {
+      const auto from = ScreenPoint(step.from, why);
+      if (!from) return Fail(step, why);
+      const auto to = ScreenPoint(step.to, why);
+      if (!to) return Fail(step, why);
+      InputInjector::TouchDown(0, *from);
+      Frame();
+      for (std::int64_t i = 1; i <= step.frames; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(step.frames);
+        InputInjector::TouchMove(0, *from + (*to - *from) * t);
+        Frame();
+      }
+      InputInjector::TouchUp(0, *to);
+      Frame();
+      return true;
+    }
+    case StepKind::Wheel: {
+      if (step.from.point || !step.from.path.empty()) {
+        const auto at = ScreenPoint(step.from, why);
+        if (!at) return Fail(step, why);
+        InputInjector::MouseMove(*at);
+      }
+      InputInjector::Wheel(step.delta);
+      Frame();
+      return true;
+    }
+    case StepKind::Key:
+      InputInjector::KeyPress(step.key);
+      Frame();
+      Frame();
+      return true;
+    case StepKind::Pause:
+      if (step.flag) {
+        InputInjector::FocusLost();
+        m_app.SetFocused(false);
+        m_app.SetPaused(true);
+      } else {
+        m_app.SetPaused(false);
+        m_app.SetFocused(true);
+      }
+      return true;
+    case StepKind::Focus:
+      if (!step.flag) InputInjector::FocusLost();
+      m_app.SetFocused(step.flag);
+      return true;
+    case StepKind::Message:
+      engine::SendMessage(step.object, step.method, step.text);
+      return true;
+    case StepKind::Screenshot: {
+      std::error_code ec;
+      if (step.file.has_parent_path()) std::filesystem::create_directories(step.file.parent_path(), ec);
+      if (!m_screenshot || !m_screenshot(step.file)) return Fail(step, "could not write " + step.file.string());
+      return true;
+    }
+    case StepKind::WaitObject:
+      if (!RunUntil([&] { return FindByPath(step.text) != nullptr; }, step.frames))
+        return Fail(step, "no active object at '" + step.text + "'" + limitText());
+      return true;
+    case StepKind::WaitGone:
+      if (!RunUntil([&] { return FindByPath(step.text) == nullptr; }, step.frames))
+        return Fail(step, "'" + step.text + "' still active" + limitText());
+      return true;
+    case StepKind::WaitScene:
+      if (!RunUntil([&] { return SceneLoaded(step.text); }, step.frames))
+        return Fail(step, "scene '" + step.text + "' not loaded" + limitText());
+      return true;
+    case StepKind::WaitLog:
+      if (!RunUntil([&] { return LogHas(step.text); }, step.frames))
+        return Fail(step, "no log line with '" + step.text + "'" + limitText());
+      return true;
+    case StepKind::FileExists:
+    case StepKind::FileMissing:
+    case StepKind::FileContains: {
+      const std::filesystem::path file = m_app.Application().persistentDataPath() / step.file;
+      std::error_code ec;
+      const bool exists = std::filesystem::exists(file, ec);
+      if (step.kind == StepKind::FileMissing) {
+        if (exists) return Fail(step, "data file " + step.file.string() + " exists");
+        return true;
+      }
+      if (!exists) return Fail(step, "data file " + step.file.string() + " is missing");
+      if (step.kind == StepKind::FileContains) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (text.str().find(step.text) == std::string::npos)
+          return Fail(step, "data file " + step.file.string() + " does not contain '" + step.text + "'");
+      }
+      return true;
+    }
+    case StepKind::Pixel: {
+      const auto* graphics = engine::Graphics::Current();
+      if (!graphics || graphics->screen().width() == 0) return Fail(step, "no frame has been drawn");
+      const auto& screen = graphics->screen();
+      const int x = static_cast<int>(step.from.point->x);
+      const int y = screen.height() - 1 - static_cast<int>(step.from.point->y);
+      if (x < 0 || y < 0 || x >= screen.width() || y >= screen.height())
+        return Fail(step, "point " + std::to_string(x) + "," + std::to_string(screen.height() - 1 - y) +
+                              " is off the " + std::to_string(screen.width()) + "x" +
+                              std::to_string(screen.height()) + " screen");
+      const engine::Color32 seen = screen.At(x, y);
+      const int alpha = step.flag ? std::abs(seen.a - step.color.a) : 0;
+      const int diff = std::max({std::abs(seen.r - step.color.r), std::abs(seen.g - step.color.g),
+                                 std::abs(seen.b - step.color.b), alpha});
+      if (diff > step.tolerance)
+        return Fail(step, "pixel " + std::to_string(x) + "," + std::to_string(screen.height() - 1 - y) + " is " +
+                              Hex(seen) + ", expected " + Hex(step.color) + " within " +
+                              std::to_string(step.tolerance));
+      return true;
+    }
+  }
+  return Fail(step, "unknown step");
+}
+
+}  // namespace app
