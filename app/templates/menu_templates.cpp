@@ -5,6 +5,7 @@
 #include "app/templates/ui_build.h"
 #include "engine/templates.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
 
 namespace app {

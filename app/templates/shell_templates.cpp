@@ -7,6 +7,7 @@
 #include "engine/render/camera.h"
 #include "engine/templates.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
 #include "shell/scene_tools.h"
 #include "shell/windows_manager.h"

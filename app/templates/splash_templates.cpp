@@ -11,6 +11,7 @@
 #include "engine/slots.h"
 #include "engine/templates.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
 #include "shell/splash_screen_loader.h"
 
 namespace app {

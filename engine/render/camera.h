@@ -15,7 +15,7 @@
 #include "engine/object.h"
 #include "engine/render/color.h"
 #include "engine/render/geometry.h"
-#include "engine/render/raster.h"
+#include "engine/render/detail/raster.h"
 
 namespace engine {
 

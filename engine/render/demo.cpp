@@ -7,7 +7,9 @@
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
-#include "engine/render/renderer.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/vector_art_renderer.h"
 #include "engine/render/text.h"
 #include "engine/render/texture.h"
 

@@ -12,6 +12,7 @@
 #include "engine/render/animation.h"
 #include "engine/render/color.h"
 #include "engine/render/renderer.h"
+#include "engine/render/render_context.h"
 
 namespace engine {
 

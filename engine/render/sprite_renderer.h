@@ -6,6 +6,7 @@
 
 #include "engine/render/color.h"
 #include "engine/render/renderer.h"
+#include "engine/render/render_context.h"
 
 namespace engine {
 

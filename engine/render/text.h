@@ -16,6 +16,7 @@
 #include "engine/render/font.h"
 #include "engine/render/geometry.h"
 #include "engine/render/renderer.h"
+#include "engine/render/render_context.h"
 
 namespace engine {
 

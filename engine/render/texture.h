@@ -19,7 +19,7 @@
 
 #include "engine/render/color.h"
 #include "engine/render/geometry.h"
-#include "engine/render/raster.h"
+#include "engine/render/detail/raster.h"
 
 namespace engine {
 

@@ -19,7 +19,7 @@
 #include "engine/render/font.h"
 #include "engine/render/text.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/layout.h"
+#include "engine/ui/layout_interfaces.h"
 
 namespace engine::ui {
 

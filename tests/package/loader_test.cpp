@@ -5,11 +5,12 @@
 
 #include <fstream>
 
+#include "engine/render/vector_art_renderer.h"
 #include "engine/package/asset_package.h"
 #include "engine/physics/physics2d.h"
 #include "engine/thread_pool.h"
 #include "engine/render/mesh.h"
-#include "engine/render/renderer.h"
+#include "engine/render/mesh_filter.h"
 #include "tests/package/support.h"
 
 namespace package_test {

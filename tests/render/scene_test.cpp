@@ -8,10 +8,11 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/render/vector_art_renderer.h"
 #include "engine/application.h"
 #include "engine/render/screen.h"
 #include "engine/render/sprite_renderer.h"
-#include "engine/ui/image.h"
+#include "engine/ui/sprite.h"
 #include "engine/render/text.h"
 #include "render_support.h"
 

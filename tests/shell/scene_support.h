@@ -29,6 +29,7 @@
 #include "engine/testing/frame_driver.h"
 #include "tests/support/app_fixture.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
