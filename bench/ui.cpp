@@ -19,7 +19,7 @@
 #include "engine/testing/frame_driver.h"
 #include "engine/ui/layout_rebuilder.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/sample_screen.h"
+#include "engine/testing/sample_screen.h"
 #include "engine/ui/detail/ui_system.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The phone and tablet menu canvases. The menu pages fill them; for now they
 // hold the background and the library title.
 
-#include "app/templates/templates.h"
+#include "app/templates/app_templates.h"
 #include "app/templates/ui_build.h"
 #include "engine/templates.h"
 #include "engine/ui/canvas.h"

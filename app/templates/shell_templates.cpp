@@ -2,7 +2,7 @@
 // tools with their white overlay, and the window manager with its canvas,
 // its container and the camera that draws only the windows.
 
-#include "app/templates/templates.h"
+#include "app/templates/app_templates.h"
 #include "app/templates/ui_build.h"
 #include "engine/render/camera.h"
 #include "engine/templates.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/templates/templates.h"
+#include "app/templates/app_templates.h"
 #include "app/templates/ui_build.h"
 #include "engine/render/texture.h"
 #include "engine/slots.h"

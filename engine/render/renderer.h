@@ -11,13 +11,13 @@
 
 #include "engine/math.h"
 #include "engine/object.h"
-#include "engine/render/geometry.h"
+#include "engine/render/bounds.h"
 #include "engine/render/material.h"
 #include "engine/render/render_context.h"
 
 namespace engine {
 
-// Settings the original renderers carry that change nothing here (no
+// Renderer settings that change nothing here (no
 // lighting, shadows or occlusion); kept so templates can set them.
 enum class ShadowCastingMode { Off = 0, On = 1, TwoSided = 2, ShadowsOnly = 3 };
 enum class LightProbeUsage { Off = 0, BlendProbes = 1 };

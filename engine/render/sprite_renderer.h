@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/render/rect.h"
 #include "engine/render/color.h"
 #include "engine/render/renderer.h"
 #include "engine/render/render_context.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/render/color.h"
-#include "engine/render/geometry.h"
+#include "engine/render/rect.h"
 #include "engine/render/detail/raster.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 
 #include "engine/math.h"
 #include "engine/object.h"
-#include "engine/render/text.h"
+#include "engine/render/text_layout.h"
 #include "engine/ui/layout_interfaces.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_behaviour.h"

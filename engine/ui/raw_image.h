@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "engine/render/geometry.h"
+#include "engine/render/rect.h"
 #include "engine/ui/graphic.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 
 #include "engine/math.h"
 #include "engine/render/color.h"
-#include "engine/render/geometry.h"
+#include "engine/render/rect.h"
 
 namespace engine {
 class Texture;

@@ -13,7 +13,7 @@
 #include "engine/render/screen.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/sprite.h"
-#include "engine/render/text.h"
+#include "engine/render/text_layout.h"
 #include "render_support.h"
 
 namespace {

@@ -35,6 +35,7 @@
 #include "engine/ui/rect_transform.h"
 #include "menu/models_scroll.h"
 #include "platform/shell_hooks.h"
+#include "platform/testing/fake_shell_platform.h"
 #include "shell/main_manager.h"
 #include "shell/scene_tools.h"
 #include "shell/windows_manager.h"

@@ -13,7 +13,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/rect_mask.h"
-#include "engine/ui/sample_screen.h"
+#include "engine/testing/sample_screen.h"
 #include "engine/ui/button.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"

@@ -1,4 +1,4 @@
-#include "engine/ui/sample_screen.h"
+#include "engine/testing/sample_screen.h"
 
 #include <cmath>
 #include <string>
