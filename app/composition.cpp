@@ -2,7 +2,7 @@
 
 #include "app/catalogue_localization.h"
 #include "app/scenes/scenes.h"
-#include "app/templates/templates.h"
+#include "app/templates/app_templates.h"
 #include "catalogue/data_manager.h"
 #include "catalogue/hooks.h"
 #include "catalogue/server_connector.h"

@@ -18,7 +18,9 @@
 #include "engine/object.h"
 #include "engine/render/camera.h"
 #include "engine/render/graphics.h"
-#include "engine/render/renderer.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/vector_art_renderer.h"
 #include "engine/render/texture.h"
 
 namespace {

@@ -17,10 +17,10 @@
 #include "engine/object.h"
 #include "engine/render/graphics.h"
 #include "engine/testing/frame_driver.h"
-#include "engine/ui/layout.h"
+#include "engine/ui/layout_rebuilder.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/sample_screen.h"
-#include "engine/ui/ui_system.h"
+#include "engine/testing/sample_screen.h"
+#include "engine/ui/detail/ui_system.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "engine/object.h"
-#include "engine/ui/layout.h"
+#include "engine/ui/layout_element.h"
+#include "engine/ui/aspect_ratio_fitter.h"
 
 namespace engine::ui {
 class RectTransform;

@@ -9,7 +9,7 @@
 #include "core/texture_scale.h"
 #include "engine/render/image_codec.h"
 #include "engine/scheduler.h"
-#include "engine/ui/image.h"
+#include "engine/ui/raw_image.h"
 
 namespace core {
 

@@ -1,7 +1,7 @@
 #include "core/sprite_map.h"
 
 #include "core/ui_widgets/widgets.h"
-#include "engine/ui/image.h"
+#include "engine/ui/raw_image.h"
 
 namespace core {
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "core/textures_pools_controller.h"
-#include "engine/render/geometry.h"
+#include "engine/render/rect.h"
 #include "engine/render/texture.h"
 #include "engine/task.h"
 

@@ -14,6 +14,7 @@
 #include "engine/slots.h"
 #include "engine/templates.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
 #include "shell/hooks.h"
 #include "shell/main_manager.h"
 #include "shell/scene_tools.h"

@@ -5,7 +5,7 @@
 
 #include "app/composition.h"
 #include "app/scenes/scenes.h"
-#include "app/templates/templates.h"
+#include "app/templates/app_templates.h"
 #include "engine/object.h"
 #include "engine/templates.h"
 #include "engine/ui/event_system.h"

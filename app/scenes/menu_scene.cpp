@@ -1,7 +1,7 @@
 // "Menu": the menu camera and the starter that builds the phone or tablet menu.
 
 #include "app/scenes/scenes.h"
-#include "app/templates/templates.h"
+#include "app/templates/app_templates.h"
 #include "engine/object.h"
 #include "engine/render/camera.h"
 #include "shell/menu_starter.h"

@@ -1,10 +1,11 @@
 // The phone and tablet menu canvases. The menu pages fill them; for now they
 // hold the background and the library title.
 
-#include "app/templates/templates.h"
+#include "app/templates/app_templates.h"
 #include "app/templates/ui_build.h"
 #include "engine/templates.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
 
 namespace app {

@@ -2,11 +2,12 @@
 // tools with their white overlay, and the window manager with its canvas,
 // its container and the camera that draws only the windows.
 
-#include "app/templates/templates.h"
+#include "app/templates/app_templates.h"
 #include "app/templates/ui_build.h"
 #include "engine/render/camera.h"
 #include "engine/templates.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
 #include "shell/scene_tools.h"
 #include "shell/windows_manager.h"

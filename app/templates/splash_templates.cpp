@@ -5,12 +5,13 @@
 #include <memory>
 #include <vector>
 
-#include "app/templates/templates.h"
+#include "app/templates/app_templates.h"
 #include "app/templates/ui_build.h"
 #include "engine/render/texture.h"
 #include "engine/slots.h"
 #include "engine/templates.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
 #include "shell/splash_screen_loader.h"
 
 namespace app {

@@ -1,4 +1,4 @@
-#include "app/templates/templates.h"
+#include "app/templates/app_templates.h"
 
 namespace app {
 

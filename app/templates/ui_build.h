@@ -8,7 +8,7 @@
 #include "engine/object.h"
 #include "engine/render/color.h"
 #include "engine/render/font.h"
-#include "engine/render/text.h"
+#include "engine/render/text_layout.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"

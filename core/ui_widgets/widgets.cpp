@@ -15,7 +15,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/selectable.h"
+#include "engine/ui/button.h"
 
 namespace core {
 

@@ -7,7 +7,9 @@
 #include "engine/physics/physics2d.h"
 #include "engine/physics/physics3d.h"
 #include "engine/render/mesh.h"
-#include "engine/render/renderer.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/vector_art_renderer.h"
 #include "engine/scheduler.h"
 #include "engine/slots.h"
 

@@ -14,7 +14,7 @@
 
 #include "engine/math.h"
 #include "engine/object.h"
-#include "engine/physics/geometry.h"
+#include "engine/physics/detail/overlap_geometry.h"
 #include "engine/physics/layer_mask.h"
 #include "engine/physics/shape_collider.h"
 

@@ -9,9 +9,9 @@
 
 #include "engine/math.h"
 #include "engine/object.h"
-#include "engine/physics/collider_world.h"
-#include "engine/physics/geometry.h"
-#include "engine/physics/transform_watch.h"
+#include "engine/physics/detail/collider_world.h"
+#include "engine/physics/detail/overlap_geometry.h"
+#include "engine/physics/detail/transform_watch.h"
 #include "engine/slots.h"
 
 namespace engine::physics {

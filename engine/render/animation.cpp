@@ -1,4 +1,5 @@
 #include "engine/render/animation.h"
+#include "engine/render/tween.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,9 @@
 #pragma once
-// Easing, animation curves, colour gradients and tweens.
+// Easing, animation curves and colour gradients.
 
-#include <functional>
 #include <vector>
 
 #include "engine/render/color.h"
-#include "engine/task.h"
 
 namespace engine {
 
@@ -87,15 +85,5 @@ class Gradient {
   std::vector<GradientColorKey> m_colors;
   std::vector<GradientAlphaKey> m_alphas;
 };
-
-// Runs `step` once per frame with the eased progress 0..1 over `seconds` of
-// game time (or real time), ending with exactly 1. Stops early, without the
-// last step, when `keepGoing` is set and returns false (an owner that died).
-Task<void> Tween(float seconds, std::function<void(float)> step, Ease ease = Ease::Linear,
-                 std::function<bool()> keepGoing = {}, bool realtime = false);
-
-// The same for a value from `from` to `to`.
-Task<void> TweenValue(float from, float to, float seconds, std::function<void(float)> apply,
-                      Ease ease = Ease::Linear, std::function<bool()> keepGoing = {});
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/render/graphics.h"
 #include "engine/render/renderer.h"
+#include "engine/render/render_context.h"
 #include "engine/render/texture.h"
 #include "engine/slots.h"
 

@@ -14,8 +14,8 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/render/color.h"
-#include "engine/render/geometry.h"
-#include "engine/render/raster.h"
+#include "engine/render/rect.h"
+#include "engine/render/detail/raster.h"
 
 namespace engine {
 

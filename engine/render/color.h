@@ -60,7 +60,7 @@ struct Color32 {
   constexpr Color32(std::uint8_t r_, std::uint8_t g_, std::uint8_t b_, std::uint8_t a_)
       : r(r_), g(g_), b(b_), a(a_) {}
   // Clamps each channel to 0..1 and rounds to the nearest byte.
-  Color32(const Color& c)  // NOLINT: implicit, as the original converts
+  Color32(const Color& c)  // NOLINT: converts implicitly
       : r(ToByte(c.r)), g(ToByte(c.g)), b(ToByte(c.b)), a(ToByte(c.a)) {}
 
   static std::uint8_t ToByte(float v) {

@@ -11,7 +11,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/image_codec.h"
 #include "engine/render/material.h"
-#include "engine/render/renderer.h"
+#include "engine/render/render_context.h"
 #include "engine/render/screen.h"
 #include "engine/render/texture.h"
 #include "engine/slots.h"

@@ -17,7 +17,7 @@
 #include "engine/app.h"
 #include "engine/math.h"
 #include "engine/render/color.h"
-#include "engine/render/raster.h"
+#include "engine/render/detail/raster.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

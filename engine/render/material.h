@@ -127,7 +127,7 @@ class Material : public PropertyWriter {
 };
 
 // Per-renderer overrides of material properties (copied in and out of a
-// renderer, as the original does).
+// renderer).
 class MaterialPropertyBlock : public PropertyWriter {
  public:
 

@@ -9,7 +9,7 @@
 
 #include "engine/math.h"
 #include "engine/render/color.h"
-#include "engine/render/geometry.h"
+#include "engine/render/bounds.h"
 
 namespace engine {
 

@@ -12,6 +12,7 @@
 #include "engine/render/animation.h"
 #include "engine/render/color.h"
 #include "engine/render/renderer.h"
+#include "engine/render/render_context.h"
 
 namespace engine {
 
@@ -20,7 +21,7 @@ struct MinMaxCurve {
   float min = 0;
   float max = 0;
   MinMaxCurve() = default;
-  MinMaxCurve(float constant) : min(constant), max(constant) {}  // NOLINT: as the original
+  MinMaxCurve(float constant) : min(constant), max(constant) {}  // NOLINT: converts implicitly from a constant
   MinMaxCurve(float lo, float hi) : min(lo), max(hi) {}
   float Sample(std::mt19937& rng) const;
 };

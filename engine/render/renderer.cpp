@@ -1,4 +1,8 @@
 #include "engine/render/renderer.h"
+#include "engine/render/render_context.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/vector_art_renderer.h"
 
 #include <algorithm>
 

@@ -4,8 +4,10 @@
 
 #include <memory>
 
+#include "engine/render/rect.h"
 #include "engine/render/color.h"
 #include "engine/render/renderer.h"
+#include "engine/render/render_context.h"
 
 namespace engine {
 

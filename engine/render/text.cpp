@@ -1,4 +1,5 @@
-#include "engine/render/text.h"
+#include "engine/render/text_layout.h"
+#include "engine/render/text_renderer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "engine/render/color.h"
-#include "engine/render/geometry.h"
-#include "engine/render/raster.h"
+#include "engine/render/rect.h"
+#include "engine/render/detail/raster.h"
 
 namespace engine {
 

@@ -1,4 +1,6 @@
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
+#include "engine/ui/canvas_group.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +12,9 @@
 #include "engine/slots.h"
 #include "engine/time.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/layout.h"
+#include "engine/ui/layout_rebuilder.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/ui_system.h"
+#include "engine/ui/detail/ui_system.h"
 
 namespace engine::ui {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Canvases, their scaler and canvas groups.
+// Canvas: the root of what the user interface draws.
 //
 // A root Canvas drives its own RectTransform: a ScreenSpaceOverlay canvas
 // covers the screen (world units are screen pixels there, origin at the
@@ -13,14 +13,12 @@
 // A nested canvas is part of its root's drawing unless it overrides the
 // sorting: then it is drawn as a root of its own with its own sortingOrder.
 
-#include <memory>
 #include <vector>
 
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
-#include "engine/ui/ui_behaviour.h"
 
 namespace engine {
 class Camera;
@@ -96,61 +94,6 @@ class Canvas : public Renderer {
   bool m_overrideSorting = false;
   float m_scaleFactor = 1.0f;
   float m_referencePixelsPerUnit = 100.0f;
-};
-
-// Sets the scale factor of the canvas on its object from the screen size.
-class CanvasScaler : public UIBehaviour {
- public:
-  enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
-  enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
-
-  ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
-  Vector2 referenceResolution{1080, 1920};
-  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
-  // 0 matches the width, 1 the height; between them a logarithmic blend.
-  float matchWidthOrHeight = 0.0f;
-  // ConstantPixelSize: the scale factor used.
-  float scaleFactor = 1.0f;
-  float referencePixelsPerUnit = 100.0f;
-
-  // The scale factor for a screen of that size.
-  float ScaleFor(Vector2 screenSize) const;
-  // Applies it to the canvas now.
-  void Handle();
-
- protected:
-  void OnEnable() override { Handle(); }
-};
-
-// Fades and blocks a subtree. Groups multiply their alpha down the
-// hierarchy; interactable and blocksRaycasts hold only while every group
-// above agrees, up to a group that ignores its parents.
-class CanvasGroup : public UIBehaviour {
- public:
-  float alpha() const { return m_alpha; }
-  void SetAlpha(float a);
-  bool interactable() const { return m_interactable; }
-  void SetInteractable(bool v);
-  bool blocksRaycasts() const { return m_blocksRaycasts; }
-  void SetBlocksRaycasts(bool v);
-  bool ignoreParentGroups() const { return m_ignoreParentGroups; }
-  void SetIgnoreParentGroups(bool v);
-
-  // What the groups on `object` and above it allow.
-  static float EffectiveAlpha(const GameObject* object);
-  static bool AllowsInteraction(const GameObject* object);
-  static bool AllowsRaycasts(const GameObject* object);
-
- protected:
-  void OnEnable() override { Changed(); }
-  void OnDisable() override { Changed(); }
-
- private:
-  void Changed();
-  float m_alpha = 1.0f;
-  bool m_interactable = true;
-  bool m_blocksRaycasts = true;
-  bool m_ignoreParentGroups = false;
 };
 
 // Screen size in pixels (the current Graphics, else 1080 × 1920).

@@ -7,7 +7,7 @@
 #include "engine/time.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/ui_system.h"
+#include "engine/ui/detail/ui_system.h"
 
 namespace engine::ui {
 

@@ -5,9 +5,9 @@
 
 #include "engine/slots.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/layout.h"
+#include "engine/ui/layout_rebuilder.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/ui_system.h"
+#include "engine/ui/detail/ui_system.h"
 
 namespace engine::ui {
 

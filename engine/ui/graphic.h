@@ -13,7 +13,7 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/render/color.h"
-#include "engine/render/geometry.h"
+#include "engine/render/rect.h"
 #include "engine/ui/ui_behaviour.h"
 
 namespace engine {

@@ -1,4 +1,6 @@
 #include "engine/ui/image.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/raw_image.h"
 
 #include <algorithm>
 #include <cmath>

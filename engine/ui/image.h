@@ -1,57 +1,15 @@
 #pragma once
-// Images: Sprite (a rectangle of a texture with 9-slice borders), Image
-// (a sprite drawn simple, sliced or filled) and RawImage (a texture with a
-// uv rectangle).
+// Image: a sprite drawn simple, sliced or filled.
 
 #include <memory>
-#include <string>
 
 #include "engine/math.h"
 #include "engine/render/color.h"
-#include "engine/render/geometry.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/layout.h"
-
-namespace engine {
-class Texture;
-}
+#include "engine/ui/layout_interfaces.h"
+#include "engine/ui/sprite.h"
 
 namespace engine::ui {
-
-// Borders in pixels of the sprite: left, bottom, right, top.
-struct SpriteBorder {
-  float left = 0, bottom = 0, right = 0, top = 0;
-};
-
-class Sprite {
- public:
-  // `rect` in texture pixels (y up); the whole texture when empty.
-  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, Rect rect = {}, Vector2 pivot = {0.5f, 0.5f},
-                                        float pixelsPerUnit = 100.0f, SpriteBorder border = {});
-
-  const std::shared_ptr<Texture>& texture() const { return m_texture; }
-  const Rect& rect() const { return m_rect; }
-  Vector2 pivot() const { return m_pivot; }
-  float pixelsPerUnit() const { return m_pixelsPerUnit; }
-  const SpriteBorder& border() const { return m_border; }
-  // The rect in texture coordinates (0..1).
-  Rect uvRect() const;
-  const std::string& name() const { return m_name; }
-  void SetName(std::string name) { m_name = std::move(name); }
-  // The colour of the part inside the borders when it is one colour
-  // throughout (looked at once, on first use; false for unreadable textures).
-  bool UniformCenter(Color& color) const;
-
- private:
-  mutable int m_uniform = -1;  // -1 not looked at yet, 0 no, 1 yes
-  mutable Color m_uniformColor;
-  std::shared_ptr<Texture> m_texture;
-  Rect m_rect;
-  Vector2 m_pivot;
-  float m_pixelsPerUnit = 100;
-  SpriteBorder m_border;
-  std::string m_name;
-};
 
 class Image : public Graphic, public ILayoutElement {
  public:
@@ -115,25 +73,6 @@ class Image : public Graphic, public ILayoutElement {
   bool m_fillClockwise = true;
   int m_fillOrigin = 0;
   float m_ppuMultiplier = 1.0f;
-};
-
-class RawImage : public Graphic {
- public:
-  const std::shared_ptr<Texture>& texture() const { return m_texture; }
-  void SetTexture(std::shared_ptr<Texture> t);
-  // The part of the texture shown, in texture coordinates.
-  const Rect& uvRect() const { return m_uvRect; }
-  void SetUVRect(const Rect& r);
-
-  std::shared_ptr<Texture> mainTexture() const override { return m_texture; }
-  void SetNativeSize() override;
-
- protected:
-  void OnPopulateMesh(VertexHelper& vh) override;
-
- private:
-  std::shared_ptr<Texture> m_texture;
-  Rect m_uvRect{0, 0, 1, 1};
 };
 
 }  // namespace engine::ui

@@ -1,11 +1,21 @@
-#include "engine/ui/layout.h"
+#include "engine/ui/layout_rebuilder.h"
+#include "engine/ui/layout_interfaces.h"
+#include "engine/ui/layout_element.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/horizontal_or_vertical_layout_group.h"
+#include "engine/ui/horizontal_layout_group.h"
+#include "engine/ui/vertical_layout_group.h"
+#include "engine/ui/grid_layout_group.h"
+#include "engine/ui/table_layout_group.h"
+#include "engine/ui/content_size_fitter.h"
+#include "engine/ui/aspect_ratio_fitter.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
 #include "engine/slots.h"
-#include "engine/ui/ui_system.h"
+#include "engine/ui/detail/ui_system.h"
 
 namespace engine::ui {
 

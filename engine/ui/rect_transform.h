@@ -21,7 +21,7 @@
 
 #include "engine/math.h"
 #include "engine/object.h"
-#include "engine/render/geometry.h"
+#include "engine/render/rect.h"
 
 namespace engine::ui {
 

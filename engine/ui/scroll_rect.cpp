@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "engine/time.h"
-#include "engine/ui/layout.h"
+#include "engine/ui/layout_rebuilder.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/rect_transform_utility.h"
 

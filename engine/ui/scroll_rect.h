@@ -16,7 +16,7 @@
 #include "engine/event.h"
 #include "engine/math.h"
 #include "engine/object.h"
-#include "engine/render/geometry.h"
+#include "engine/render/bounds.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_behaviour.h"
 

@@ -1,8 +1,11 @@
 #include "engine/ui/selectable.h"
+#include "engine/ui/button.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/toggle_group.h"
 
 #include <algorithm>
 
-#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
 
 namespace engine::ui {

@@ -1,10 +1,9 @@
 #pragma once
-// Controls that react to the pointer: Selectable (interactable state and a
-// colour-tint transition on its target graphic), Button, Toggle, ToggleGroup.
+// Selectable: a control's interactable state and the colour-tint transition
+// on its target graphic, from the pointer.
 
 #include <vector>
 
-#include "engine/event.h"
 #include "engine/object.h"
 #include "engine/render/color.h"
 #include "engine/ui/event_system.h"
@@ -70,80 +69,6 @@ class Selectable : public UIBehaviour,
   bool m_pointerInside = false;
   bool m_pointerDown = false;
   SelectionState m_lastState = SelectionState::Normal;
-};
-
-class Button : public Selectable, public IPointerClickHandler {
- public:
-  // Raised by a click (left button) while the button is active and interactable.
-  Event<> onClick;
-
-  void OnPointerClick(PointerEventData& eventData) override;
-  // Clicks it from code, under the same conditions.
-  void Press();
-};
-
-class ToggleGroup;
-
-class Toggle : public Selectable, public IPointerClickHandler {
- public:
-  enum class ToggleTransition { None = 0, Fade = 1 };
-
-  Event<bool> onValueChanged;
-
-  bool isOn() const { return m_isOn; }
-  // Raises onValueChanged when the value changes.
-  void SetIsOn(bool value) { Set(value, true); }
-  void SetIsOnWithoutNotify(bool value) { Set(value, false); }
-
-  ToggleGroup* group() const { return m_group.get(); }
-  void SetGroup(ToggleGroup* group);
-  // The check mark, shown while on.
-  Graphic* graphic() const { return m_graphic.get(); }
-  void SetGraphic(Graphic* g);
-  ToggleTransition toggleTransition = ToggleTransition::Fade;
-
-  void OnPointerClick(PointerEventData& eventData) override;
-
- protected:
-  void OnEnable() override;
-  void OnDisable() override;
-  void Start() override;
-
- private:
-  friend class ToggleGroup;
-  void Set(bool value, bool sendCallback);
-  void PlayEffect(bool instant);
-  bool m_isOn = false;
-  Handle<ToggleGroup> m_group;
-  Handle<Graphic> m_graphic;
-};
-
-// At most one toggle of the group is on; with allowSwitchOff false, exactly
-// one (once any is on).
-class ToggleGroup : public UIBehaviour {
- public:
-  bool allowSwitchOff() const { return m_allowSwitchOff; }
-  void SetAllowSwitchOff(bool v) { m_allowSwitchOff = v; }
-
-  void RegisterToggle(Toggle* toggle);
-  void UnregisterToggle(Toggle* toggle);
-  // Turns the others off (raising their events).
-  void NotifyToggleOn(Toggle* toggle, bool sendCallback = true);
-  bool AnyTogglesOn() const;
-  std::vector<Toggle*> ActiveToggles() const;
-  // The first toggle that is on, or null.
-  Toggle* GetFirstActiveToggle() const;
-  void SetAllTogglesOff(bool sendCallback = true);
-  // With allowSwitchOff false and none on, turns the first one on.
-  void EnsureValidState();
-
- protected:
-  void Start() override { EnsureValidState(); }
-
- private:
-  std::vector<Toggle*> LiveToggles() const;
-  bool m_allowSwitchOff = false;
-  std::vector<Handle<Toggle>> m_toggles;
 };
 
 }  // namespace engine::ui

@@ -17,9 +17,9 @@
 
 #include "engine/math.h"
 #include "engine/render/font.h"
-#include "engine/render/text.h"
+#include "engine/render/text_layout.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/layout.h"
+#include "engine/ui/layout_interfaces.h"
 
 namespace engine::ui {
 

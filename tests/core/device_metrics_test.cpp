@@ -14,7 +14,7 @@
 #include "core/game_config.h"
 #include "core/hooks.h"
 #include "engine/render/screen.h"
-#include "engine/ui/layout.h"
+#include "engine/ui/layout_element.h"
 #include "engine/ui/rect_transform.h"
 #include "core/fps_manager.h"
 #include "core/screen_tools.h"

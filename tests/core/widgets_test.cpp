@@ -16,8 +16,9 @@
 #include "engine/templates.h"
 #include "engine/time.h"
 #include "engine/ui/image.h"
+#include "engine/ui/raw_image.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/selectable.h"
+#include "engine/ui/button.h"
 #include "pools_support.h"
 
 namespace {

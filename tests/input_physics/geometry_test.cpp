@@ -8,8 +8,8 @@
 #include <set>
 #include <vector>
 
-#include "engine/physics/geometry.h"
-#include "engine/physics/spatial_grid.h"
+#include "engine/physics/detail/overlap_geometry.h"
+#include "engine/physics/detail/spatial_grid.h"
 
 namespace {
 

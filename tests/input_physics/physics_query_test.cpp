@@ -10,7 +10,7 @@
 #include "engine/physics/layer_mask.h"
 #include "engine/physics/physics2d.h"
 #include "engine/physics/physics3d.h"
-#include "support.h"
+#include "physics_app_test.h"
 
 namespace {
 

@@ -5,12 +5,13 @@
 
 #include <fstream>
 
+#include "engine/render/vector_art_renderer.h"
 #include "engine/package/asset_package.h"
 #include "engine/physics/physics2d.h"
 #include "engine/thread_pool.h"
 #include "engine/render/mesh.h"
-#include "engine/render/renderer.h"
-#include "tests/package/support.h"
+#include "engine/render/mesh_filter.h"
+#include "tests/package/picture_test_support.h"
 
 namespace package_test {
 namespace {

@@ -7,12 +7,13 @@
 
 #include <fstream>
 
+#include "engine/render/mesh_renderer.h"
 #include "engine/package/asset_package.h"
 #include "engine/render/camera.h"
 #include "engine/render/image_codec.h"
-#include "engine/render/raster.h"
+#include "engine/render/detail/raster.h"
 #include "engine/render/renderer.h"
-#include "tests/package/support.h"
+#include "tests/package/picture_test_support.h"
 #include "tools/picture-kit/preview.h"
 
 namespace package_test {

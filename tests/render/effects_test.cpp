@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/render/animation.h"
+#include "engine/render/tween.h"
 #include "engine/render/particles.h"
 #include "engine/testing/frame_driver.h"
 #include "render_support.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/raster.h"
+#include "engine/render/detail/raster.h"
 #include "engine/thread_pool.h"
 
 namespace {

@@ -8,11 +8,12 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/render/vector_art_renderer.h"
 #include "engine/application.h"
 #include "engine/render/screen.h"
 #include "engine/render/sprite_renderer.h"
-#include "engine/ui/image.h"
-#include "engine/render/text.h"
+#include "engine/ui/sprite.h"
+#include "engine/render/text_layout.h"
 #include "render_support.h"
 
 namespace {

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/render/text.h"
+#include "engine/render/text_layout.h"
+#include "engine/render/text_renderer.h"
 #include "render_support.h"
 
 namespace {

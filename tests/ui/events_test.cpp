@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/button.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/toggle_group.h"
 #include "ui_support.h"
 
 namespace ui_test {

@@ -6,8 +6,17 @@
 #include "engine/templates.h"
 
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/image.h"
-#include "engine/ui/layout.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/layout_rebuilder.h"
+#include "engine/ui/layout_element.h"
+#include "engine/ui/horizontal_layout_group.h"
+#include "engine/ui/vertical_layout_group.h"
+#include "engine/ui/grid_layout_group.h"
+#include "engine/ui/table_layout_group.h"
+#include "engine/ui/content_size_fitter.h"
+#include "engine/ui/aspect_ratio_fitter.h"
 #include "engine/ui/rect_transform.h"
 #include "ui_support.h"
 

@@ -9,13 +9,15 @@
 #include "engine/render/graphics.h"
 #include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
+#include "engine/ui/sprite.h"
 #include "engine/ui/rect_mask.h"
-#include "engine/ui/sample_screen.h"
-#include "engine/ui/selectable.h"
+#include "engine/testing/sample_screen.h"
+#include "engine/ui/button.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
-#include "engine/ui/ui_system.h"
+#include "engine/ui/detail/ui_system.h"
 #include "ui_support.h"
 
 namespace ui_test {

@@ -5,7 +5,7 @@
 
 #include "engine/render/font.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/layout.h"
+#include "engine/ui/content_size_fitter.h"
 #include "engine/ui/text.h"
 #include "ui_support.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/raster.h"
+#include "engine/render/detail/raster.h"
 
 namespace kit {
 namespace {

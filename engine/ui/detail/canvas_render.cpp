@@ -5,14 +5,15 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
-#include "engine/render/renderer.h"
+#include "engine/render/render_context.h"
 #include "engine/render/texture.h"
 #include "engine/slots.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/ui_system.h"
+#include "engine/ui/detail/ui_system.h"
 
 namespace engine::ui {
 

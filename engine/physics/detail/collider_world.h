@@ -20,8 +20,8 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/physics/layer_mask.h"
-#include "engine/physics/spatial_grid.h"
-#include "engine/physics/transform_watch.h"
+#include "engine/physics/detail/spatial_grid.h"
+#include "engine/physics/detail/transform_watch.h"
 #include "engine/time.h"
 
 namespace engine::physics {

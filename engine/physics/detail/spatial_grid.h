@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/physics/geometry.h"
+#include "engine/physics/detail/overlap_geometry.h"
 
 namespace engine::physics {
 

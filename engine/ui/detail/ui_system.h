@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/math.h"
-#include "engine/render/geometry.h"
-#include "engine/render/raster.h"
+#include "engine/render/rect.h"
+#include "engine/render/detail/raster.h"
 
 namespace engine {
 class RenderContext;

@@ -1,9 +1,9 @@
-#include "engine/physics/geometry.h"
+#include "engine/physics/detail/overlap_geometry.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/physics/spatial_grid.h"
+#include "engine/physics/detail/spatial_grid.h"
 
 namespace engine::physics {
 

@@ -1,4 +1,4 @@
-#include "engine/render/raster.h"
+#include "engine/render/detail/raster.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "engine/ui/sample_screen.h"
+#include "engine/testing/sample_screen.h"
 
 #include <cmath>
 #include <string>
@@ -6,13 +6,20 @@
 
 #include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
-#include "engine/ui/layout.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/raw_image.h"
+#include "engine/ui/horizontal_layout_group.h"
+#include "engine/ui/grid_layout_group.h"
+#include "engine/ui/content_size_fitter.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
-#include "engine/ui/selectable.h"
+#include "engine/ui/button.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/toggle_group.h"
 #include "engine/ui/text.h"
 
 namespace engine::ui {
