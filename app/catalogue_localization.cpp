@@ -24,15 +24,15 @@ engine::Task<bool> CatalogueLocalization::IsNeedUpdateLocalizationAsync(std::str
   co_return need;
 }
 
-engine::Task<std::shared_ptr<shell::LockitInfo>> CatalogueLocalization::GetLockit(bool isServer) {
+engine::Task<std::shared_ptr<core::LockitInfo>> CatalogueLocalization::GetLockit(bool isServer) {
   DataManager* data = DataManager::Instance();
   if (!data) co_return nullptr;
-  std::shared_ptr<shell::LockitInfo> table = co_await data->GetLockit(isServer);
+  std::shared_ptr<core::LockitInfo> table = co_await data->GetLockit(isServer);
   co_return table;
 }
 
 engine::Task<bool> CatalogueLocalization::UpdateLockitByLocal(std::string local,
-                                                              std::shared_ptr<shell::LockitInfo> lockitInfo) {
+                                                              std::shared_ptr<core::LockitInfo> lockitInfo) {
   DataManager* data = DataManager::Instance();
   if (!data) co_return false;
   const bool updated = co_await data->UpdateLockitByLocal(std::move(local), std::move(lockitInfo));

@@ -15,8 +15,8 @@ class CatalogueLocalization final : public shell::LocalizationDataSource {
   bool Available() const override;
   engine::Task<bool> IsNeedUpdateLocalizationAsync() override;
   engine::Task<bool> IsNeedUpdateLocalizationAsync(std::string local) override;
-  engine::Task<std::shared_ptr<shell::LockitInfo>> GetLockit(bool isServer) override;
-  engine::Task<bool> UpdateLockitByLocal(std::string local, std::shared_ptr<shell::LockitInfo> lockitInfo) override;
+  engine::Task<std::shared_ptr<core::LockitInfo>> GetLockit(bool isServer) override;
+  engine::Task<bool> UpdateLockitByLocal(std::string local, std::shared_ptr<core::LockitInfo> lockitInfo) override;
   int VersionLocalization() override;
 };
 

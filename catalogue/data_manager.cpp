@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "catalogue/hooks.h"
+#include "catalogue/catalogue_hooks.h"
 #include "catalogue/internet_connection.h"
 #include "core/app_data.h"
 #include "core/app_paths_config.h"

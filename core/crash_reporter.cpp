@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/hooks.h"
+#include "core/core_hooks.h"
 
 namespace core {
 

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "core/ddebug.h"
-#include "core/hooks.h"
+#include "core/core_hooks.h"
 
 namespace core {
 namespace {

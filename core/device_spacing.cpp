@@ -4,7 +4,7 @@
 
 #include "core/device_tools.h"
 #include "core/game_config.h"
-#include "core/hooks.h"
+#include "core/core_hooks.h"
 #include "core/screen_tools.h"
 #include "engine/render/screen.h"
 #include "engine/ui/rect_transform.h"

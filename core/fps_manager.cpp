@@ -1,6 +1,6 @@
 #include "core/fps_manager.h"
 
-#include "core/hooks.h"
+#include "core/core_hooks.h"
 #include "engine/application.h"
 #include "engine/input/input.h"
 #include "engine/time.h"

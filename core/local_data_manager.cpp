@@ -11,7 +11,7 @@
 #include "core/crash_reporter.h"
 #include "core/ddebug.h"
 #include "core/file_names.h"
-#include "core/hooks.h"
+#include "core/core_hooks.h"
 #include "engine/slots.h"
 #include "engine/web/web_request.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/arabic_shaper.h"
-#include "core/hooks.h"
+#include "core/core_hooks.h"
 #include "engine/scheduler.h"
 
 namespace core {

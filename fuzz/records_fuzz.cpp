@@ -22,7 +22,7 @@
 #include "core/ordered_map.h"
 #include "core/serialization/nrbf_dump.h"
 #include "core/serialization/record.h"
-#include "shell/lockit_info.h"
+#include "core/lockit_info.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data, size);
   Read<core::ImageMap>(bytes);
   Read<colouring::NumbersModel>(bytes);
-  Read<shell::LockitInfo>(bytes);
+  Read<core::LockitInfo>(bytes);
   Read<catalogue::VersionsInfo>(bytes);
   Read<catalogue::BonusImagesInfo>(bytes);
   Read<catalogue::ImagesInfo>(bytes);

@@ -1,7 +1,7 @@
 #include "shell/base_window.h"
 
 #include "core/system_extends.h"
-#include "shell/hooks.h"
+#include "shell/shell_hooks.h"
 #include "shell/windows_manager.h"
 
 namespace shell {

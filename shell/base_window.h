@@ -11,7 +11,7 @@
 
 #include "engine/event.h"
 #include "engine/object.h"
-#include "platform/shell_hooks.h"
+#include "platform/shell_platform.h"
 
 namespace shell {
 

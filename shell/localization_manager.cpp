@@ -15,7 +15,7 @@
 #include "engine/scheduler.h"
 #include "engine/slots.h"
 #include "engine/time.h"
-#include "shell/lockit_info.h"
+#include "core/lockit_info.h"
 #include "shell/system_locale.h"
 #include "shell/unicode_case.h"
 

@@ -16,7 +16,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "menu/models_scroll.h"
-#include "shell/hooks.h"
+#include "shell/shell_hooks.h"
 #include "shell/main_manager.h"
 #include "shell/windows_manager.h"
 

@@ -15,7 +15,7 @@
 #include "engine/templates.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
-#include "shell/hooks.h"
+#include "shell/shell_hooks.h"
 #include "shell/main_manager.h"
 #include "shell/scene_tools.h"
 

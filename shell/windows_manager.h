@@ -17,7 +17,7 @@
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/task.h"
-#include "platform/shell_hooks.h"
+#include "platform/shell_platform.h"
 #include "shell/base_window.h"
 
 #include "engine/render/camera.h"

@@ -12,7 +12,7 @@
 
 #include "core/crash_reporter.h"
 #include "core/ddebug.h"
-#include "core/hooks.h"
+#include "core/core_hooks.h"
 #include "engine/slots.h"
 
 namespace Serialization {

@@ -6,7 +6,7 @@
 
 #include "core/device_tools.h"
 #include "core/game_config.h"
-#include "core/hooks.h"
+#include "core/core_hooks.h"
 #include "core/system_extends.h"
 #include "engine/render/material.h"
 #include "engine/scheduler.h"

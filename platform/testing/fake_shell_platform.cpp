@@ -1,7 +1,7 @@
 #include "platform/testing/fake_shell_platform.h"
 
 #include "engine/slots.h"
-#include "shell/hooks.h"
+#include "shell/shell_hooks.h"
 
 namespace platform::testing {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/shell_hooks.h"
+#include "platform/shell_platform.h"
 
 namespace engine {
 class SlotStore;

@@ -7,8 +7,8 @@
 #include "catalogue_support.h"
 #include "core/app_data.h"
 #include "engine/object.h"
-#include "catalogue/hooks.h"
-#include "core/hooks.h"
+#include "catalogue/catalogue_hooks.h"
+#include "core/core_hooks.h"
 #include "core/lockit_info.h"
 
 #include <map>

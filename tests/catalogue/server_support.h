@@ -16,7 +16,7 @@
 #include "catalogue_support.h"
 #include "core/app_paths_config.h"
 #include "core/date_time.h"
-#include "core/hooks.h"
+#include "core/core_hooks.h"
 #include "engine/application.h"
 #include "engine/web/web_request.h"
 

@@ -12,7 +12,7 @@
 #include "core/device_spacing.h"
 #include "core/device_tools.h"
 #include "core/game_config.h"
-#include "core/hooks.h"
+#include "core/core_hooks.h"
 #include "engine/render/screen.h"
 #include "engine/ui/layout_element.h"
 #include "engine/ui/rect_transform.h"

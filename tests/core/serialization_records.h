@@ -20,7 +20,7 @@
 #include "core/image_map.h"
 #include "core/ordered_map.h"
 #include "core/serialization/record.h"
-#include "shell/lockit_info.h"
+#include "core/lockit_info.h"
 
 namespace records_test {
 
@@ -37,7 +37,7 @@ using catalogue::VersionsInfo;
 using colouring::NumbersModel;
 using core::CellTextureFormat;
 using core::ImageMap;
-using shell::LockitInfo;
+using core::LockitInfo;
 
 // The app's ImageMap, counting how often its after-reading step runs.
 struct CountedImageMap : ImageMap {

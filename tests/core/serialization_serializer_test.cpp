@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/hooks.h"
+#include "core/core_hooks.h"
 #include "core/serialization/serializer.h"
 #include "engine/app.h"
 #include "engine/clock.h"

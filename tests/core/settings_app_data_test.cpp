@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/app_data.h"
-#include "core/hooks.h"
+#include "core/core_hooks.h"
 #include "core/player_prefs_wrapper.h"
 #include "engine/player_prefs.h"
 #include "settings_support.h"

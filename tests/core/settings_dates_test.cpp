@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/date_time.h"
-#include "core/hooks.h"
+#include "core/core_hooks.h"
 #include "engine/log.h"
 #include "settings_support.h"
 

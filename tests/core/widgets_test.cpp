@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/game_config.h"
-#include "core/hooks.h"
+#include "core/core_hooks.h"
 #include "core/image_map.h"
 #include "core/sprite_map.h"
 #include "core/ui_widgets/button_pointer.h"

@@ -14,7 +14,7 @@
 #include "core/serialization/record.h"
 #include "engine/package/picture_package.h"
 #include "engine/render/image_codec.h"
-#include "shell/lockit_info.h"
+#include "core/lockit_info.h"
 #include "tests/package/picture_test_support.h"
 #include "tools/picture-kit/kit_commands.h"
 
@@ -112,7 +112,7 @@ TEST(KitContent, FolderAndShippedCopiesReadBackInTheAppsForms) {
   ASSERT_EQ(shipped->Images.size(), 1u);
   EXPECT_EQ(shipped->Images[0]->Key, "pic_a");
   EXPECT_EQ(shipped->Images[0]->Popularity, 77);
-  auto lockit = Serialization::Deserialize<shell::LockitInfo>(Read(assets / "lockit.bin"));
+  auto lockit = Serialization::Deserialize<core::LockitInfo>(Read(assets / "lockit.bin"));
   ASSERT_TRUE(lockit);
   ASSERT_EQ(lockit->m_dict.size(), 2u);
   EXPECT_EQ(*lockit->m_dict.at("ru").at("yes"), "Да");

@@ -5,15 +5,15 @@
 
 #include <string>
 
-#include "shell/arabic_shaper.h"
-#include "shell/lockit_info.h"
+#include "core/arabic_shaper.h"
+#include "core/lockit_info.h"
 
 namespace {
 
-using shell::ArabicShaper;
-using shell::LockitInfo;
-using shell::Utf32ToUtf8;
-using shell::Utf8ToUtf32;
+using core::ArabicShaper;
+using core::LockitInfo;
+using core::Utf32ToUtf8;
+using core::Utf8ToUtf32;
 
 std::string U8(std::u32string_view s) { return Utf32ToUtf8(s); }
 

@@ -7,13 +7,13 @@
 #include <optional>
 #include <string>
 
-#include "shell/lockit_info.h"
+#include "core/lockit_info.h"
 #include "shell/system_locale.h"
 #include "tests/shell/localization_support.h"
 
 namespace {
 
-using shell::LockitInfo;
+using core::LockitInfo;
 using shell::SystemLocale;
 
 TEST(LocalizationLocale, PlatformFormOfPosixLocales) {

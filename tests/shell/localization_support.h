@@ -27,7 +27,7 @@
 #include "engine/testing/frame_driver.h"
 #include "tests/support/app_fixture.h"
 #include "shell/localization_manager.h"
-#include "shell/lockit_info.h"
+#include "core/lockit_info.h"
 
 namespace l10n_test {
 
@@ -42,7 +42,7 @@ inline std::string FixtureJson() {
   return ReadText(std::filesystem::path(ZELVO_SOURCE_DIR) / "tests/shell/fixtures/localization.json");
 }
 
-inline std::shared_ptr<shell::LockitInfo> FixtureTable() { return shell::LockitInfo::Parse(FixtureJson()); }
+inline std::shared_ptr<core::LockitInfo> FixtureTable() { return core::LockitInfo::Parse(FixtureJson()); }
 
 // The data manager and the content server as the localisation sees them.
 class FakeSource : public shell::LocalizationDataSource {
@@ -63,23 +63,23 @@ class FakeSource : public shell::LocalizationDataSource {
   engine::Task<bool> IsNeedUpdateLocalizationAsync() override { co_return needWhole; }
   engine::Task<bool> IsNeedUpdateLocalizationAsync(std::string) override { co_return needLocale; }
 
-  engine::Task<std::shared_ptr<shell::LockitInfo>> GetLockit(bool isServer) override {
+  engine::Task<std::shared_ptr<core::LockitInfo>> GetLockit(bool isServer) override {
     if (!isServer) {
       const std::vector<std::string> paths = LocalPaths();
       for (const std::string& path : paths) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) continue;
-        auto table = co_await Serialization::Serializer::LoadFromFileAsync<shell::LockitInfo>(path);
+        auto table = co_await Serialization::Serializer::LoadFromFileAsync<core::LockitInfo>(path);
         if (table) co_return table;
       }
       co_return nullptr;
     }
     const std::size_t index = static_cast<std::size_t>(wholeRequests++);
     co_await engine::Frames(framesPerRequest);
-    std::shared_ptr<shell::LockitInfo> table;
+    std::shared_ptr<core::LockitInfo> table;
     if (index < wholeReplies.size() && wholeReplies[index]) {
       try {
-        table = co_await shell::LockitInfo::CreateNew(*wholeReplies[index]);
+        table = co_await core::LockitInfo::CreateNew(*wholeReplies[index]);
       } catch (const std::exception&) {
         table = nullptr;
       }
@@ -88,7 +88,7 @@ class FakeSource : public shell::LocalizationDataSource {
     co_return table;
   }
 
-  engine::Task<bool> UpdateLockitByLocal(std::string local, std::shared_ptr<shell::LockitInfo> table) override {
+  engine::Task<bool> UpdateLockitByLocal(std::string local, std::shared_ptr<core::LockitInfo> table) override {
     localeRequests.push_back(local);
     co_await engine::Frames(framesPerRequest);
     auto it = localeReplies.find(local);

@@ -14,13 +14,13 @@
 #include "engine/scheduler.h"
 #include "shell/localization_manager.h"
 #include "shell/localize_keys.h"
-#include "shell/lockit_info.h"
+#include "core/lockit_info.h"
 #include "tests/shell/localization_support.h"
 
 namespace {
 
 using shell::LocalizeKeys;
-using shell::LockitInfo;
+using core::LockitInfo;
 using l10n_test::FakeSource;
 
 std::shared_ptr<LockitInfo> StoredTable() {

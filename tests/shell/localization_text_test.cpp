@@ -11,7 +11,7 @@
 #include "shell/languaged_text.h"
 #include "shell/localization_manager.h"
 #include "shell/localize_keys.h"
-#include "shell/lockit_info.h"
+#include "core/lockit_info.h"
 #include "tests/shell/localization_support.h"
 
 namespace {
@@ -79,7 +79,7 @@ TEST_F(LocalizationTextTest, PreAndPostTextSwapRightToLeft) {
   EXPECT_EQ(text->text(), "[Yes]!");
   Manager().DebugInit("ar");
   label->UpdateText();
-  EXPECT_EQ(text->text(), "]!" + shell::LockitInfo::PostProcessTranslate("\u0646\u0639\u0645", "ar") + "[");
+  EXPECT_EQ(text->text(), "]!" + core::LockitInfo::PostProcessTranslate("\u0646\u0639\u0645", "ar") + "[");
 }
 
 TEST_F(LocalizationTextTest, HashtagsAndBoldTakeTheLabelColour) {

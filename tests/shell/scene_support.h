@@ -34,7 +34,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "menu/models_scroll.h"
-#include "platform/shell_hooks.h"
+#include "platform/shell_platform.h"
 #include "platform/testing/fake_shell_platform.h"
 #include "shell/main_manager.h"
 #include "shell/scene_tools.h"

@@ -16,7 +16,7 @@
 #include "tools/picture-kit/preview.h"
 #include "catalogue/images_info.h"
 #include "catalogue/versions_info.h"
-#include "shell/lockit_info.h"
+#include "core/lockit_info.h"
 
 namespace kit {
 namespace {
@@ -251,14 +251,14 @@ int RunContent(const std::vector<std::string>& args) {
     // per-locale files; the folder's index file is the whole table.
     fs::create_directories(db / "localization" / "localization");
     putText(db / "localization" / "index.html", Json{{"localization", *table}});
-    shell::LockitInfo lockit;
+    core::LockitInfo lockit;
     for (auto& [locale, texts] : table->items()) {
       if (!PlainName(locale) || !texts.is_object()) {
         std::fprintf(stderr, "picture-kit content: bad locale %s\n", locale.c_str());
         return 1;
       }
       putText(db / "localization" / "localization" / locale, texts);
-      shell::LockitInfo::Texts map;
+      core::LockitInfo::Texts map;
       for (auto& [key, text] : texts.items())
         map.Add(key, text.is_string() ? std::optional<std::string>(text.get<std::string>()) : std::nullopt);
       lockit.m_dict.Add(locale, std::move(map));

@@ -1,4 +1,4 @@
-#include "shell/hooks.h"
+#include "shell/shell_hooks.h"
 
 #include <string>
 #include <utility>

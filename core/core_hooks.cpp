@@ -1,4 +1,4 @@
-#include "core/hooks.h"
+#include "core/core_hooks.h"
 
 #include "core/date_time.h"
 #include "core/lockit_info.h"

@@ -1,4 +1,4 @@
-#include "catalogue/hooks.h"
+#include "catalogue/catalogue_hooks.h"
 
 
 namespace catalogue {

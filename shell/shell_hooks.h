@@ -10,8 +10,8 @@
 
 #include <functional>
 
-#include "core/hooks.h"
-#include "platform/shell_hooks.h"
+#include "core/core_hooks.h"
+#include "platform/shell_platform.h"
 
 namespace shell {
 

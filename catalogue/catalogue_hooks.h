@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "catalogue/bonus_images_info.h"
-#include "core/hooks.h"
+#include "core/core_hooks.h"
 #include "engine/task.h"
 
 namespace catalogue {

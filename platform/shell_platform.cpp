@@ -1,11 +1,11 @@
-#include "platform/shell_hooks.h"
+#include "platform/shell_platform.h"
 
 #include <charconv>
 
 #include "core/ddebug.h"
 #include "native/host.h"
 #include "engine/slots.h"
-#include "shell/hooks.h"
+#include "shell/shell_hooks.h"
 
 namespace platform {
 namespace {
