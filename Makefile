@@ -9,7 +9,7 @@ RELEASE_DIR := build/release
 TEST_DIR := build/test
 TSAN_DIR := build/tsan
 # The test executables of the threaded modules, built and run again under ThreadSanitizer.
-TSAN_TESTS := test_engine test_render test_engine_web test_catalogue
+TSAN_TESTS := test_engine test_engine_render test_engine_web test_catalogue
 empty :=
 space := $(empty) $(empty)
 

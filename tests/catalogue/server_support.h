@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/test_http_server.h"
+#include "tests/support/test_http_server.h"
 #include "catalogue/api_url_info.h"
 #include "catalogue/server_connector.h"
 #include "catalogue_support.h"

@@ -13,7 +13,7 @@
 #include "engine/render/image_codec.h"
 #include "engine/render/detail/raster.h"
 #include "engine/render/renderer.h"
-#include "tests/package/picture_test_support.h"
+#include "tests/support/picture_test_support.h"
 #include "tools/picture-kit/preview.h"
 
 namespace package_test {

@@ -9,7 +9,7 @@
 #include <random>
 
 #include "engine/package/picture_package.h"
-#include "tests/package/picture_test_support.h"
+#include "tests/support/picture_test_support.h"
 
 namespace package_test {
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/thread_pool.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
-#include "tests/package/picture_test_support.h"
+#include "tests/support/picture_test_support.h"
 
 namespace package_test {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "engine/input/input.h"
 #include "engine/input/input_injector.h"
-#include "physics_app_test.h"
+#include "tests/engine/physics/physics_app_test.h"
 
 namespace {
 

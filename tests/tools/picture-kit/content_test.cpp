@@ -15,7 +15,7 @@
 #include "engine/package/picture_package.h"
 #include "engine/render/image_codec.h"
 #include "core/lockit_info.h"
-#include "tests/package/picture_test_support.h"
+#include "tests/support/picture_test_support.h"
 #include "tools/picture-kit/kit_commands.h"
 
 namespace package_test {

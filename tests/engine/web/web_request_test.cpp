@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "../support/test_http_server.h"
+#include "tests/support/test_http_server.h"
 #include "engine/app.h"
 #include "engine/clock.h"
 #include "engine/log.h"

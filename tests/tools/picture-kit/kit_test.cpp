@@ -11,7 +11,7 @@
 #include "core/serialization/record.h"
 #include "engine/render/etc.h"
 #include "engine/render/image_codec.h"
-#include "tests/package/picture_test_support.h"
+#include "tests/support/picture_test_support.h"
 #include "tools/picture-kit/etc_encode.h"
 #include "tools/picture-kit/kit_commands.h"
 #include "tools/picture-kit/planar.h"
