@@ -2,11 +2,13 @@
 
 #include "app/composition.h"
 #include "engine/app.h"
+#include "engine/log.h"
 
 int main(int argc, char** argv) {
   int exitCode = 0;
   auto options = engine::ParseCommandLine(argc, argv, exitCode);
   if (!options) return exitCode;
+  engine::Log::SetVerbose(options->verbose);
 
   engine::App app(*options);
   app::Game game(app);  // destroyed before the app
