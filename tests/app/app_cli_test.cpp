@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/app_fixture.h"
 #include "tests/support/child_process.h"
 
 namespace {
@@ -37,7 +38,6 @@ class ZelvoCli : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(kZelvo)) << "build the zelvo target first";
-    ASSERT_FALSE(m_dir.empty());
   }
   // A headless run on a fresh data folder under `name`, with the tree's assets.
   std::vector<std::string> Headless(const std::string& name, std::vector<std::string> more) const {
@@ -46,7 +46,7 @@ class ZelvoCli : public ::testing::Test {
     args.insert(args.end(), more.begin(), more.end());
     return args;
   }
-  test_support::TempFolder m_temp{"zelvo-cli"};
+  zelvo_test::TempDir m_temp{"zelvo-cli"};
   const fs::path m_dir = m_temp.path();
 };
 

@@ -2,7 +2,6 @@
 // Runs a program built in this tree as a child process, with extra
 // environment, and captures its standard output and error: for the tests
 // of the executables and tools. Reads block on the child's pipes (no sleeps).
-// Also a temporary folder for what such a run writes.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,8 +11,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,25 +18,6 @@
 extern char** environ;
 
 namespace test_support {
-
-// A fresh folder under the temporary folder, removed with what it holds.
-class TempFolder {
- public:
-  explicit TempFolder(const std::string& prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data())) m_path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return m_path; }
-
- private:
-  std::filesystem::path m_path;
-};
 
 // A program in the build folder.
 inline std::string BuiltProgram(const std::string& name) { return std::string(ZELVO_BINARY_DIR) + "/" + name; }

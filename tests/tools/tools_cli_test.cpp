@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/app_fixture.h"
 #include "tests/support/child_process.h"
 
 namespace {
@@ -24,8 +25,7 @@ std::size_t Occurrences(const std::string& text, const std::string& what) {
 
 class ToolsCli : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_FALSE(m_dir.empty()); }
-  test_support::TempFolder m_temp{"zelvo-tools"};
+  zelvo_test::TempDir m_temp{"zelvo-tools"};
   const fs::path m_dir = m_temp.path();
 };
 
