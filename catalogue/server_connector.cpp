@@ -11,6 +11,7 @@
 #include "core/ddebug.h"
 #include "core/game_config.h"
 #include "core/lockit_info.h"
+#include "engine/log.h"
 #include "engine/scheduler.h"
 #include "engine/slots.h"
 #include "engine/time.h"
@@ -99,12 +100,15 @@ engine::Task<ServerConnector::RequestResultPtr> ServerConnector::RequestUrl(std:
         // A download that ended during this last wait is kept.
         if (request->IsDone()) break;
         m_lastBalanceSuccess = false;
+        engine::Log::Warning("content server: " + request->url() + " stalled; the download is dropped");
         request->Abort();
         co_return nullptr;
       }
     }
     if (!request->IsDone() && status->ShouldCancel()) request->Abort();
   }
+  if (request->IsNetworkError() && !(status && status->ShouldCancel()))
+    engine::Log::Warning("content server: " + request->url() + " unreachable: " + request->error());
   if (!request->IsDone() || request->IsHttpError() || request->IsNetworkError()) co_return nullptr;
   result->IsSuccess = true;
   if (isStringResult) result->ResultString = request->Text();
