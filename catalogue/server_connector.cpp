@@ -42,6 +42,11 @@ bool Accepted(const ServerConnector::RequestResultPtr& result, const ServerConne
   return result && result->IsSuccess && (!predicate || predicate(result));
 }
 
+// One line when a content host cannot be reached (down, refused, timed out).
+void WarnIfUnreachable(engine::WebRequest& request) {
+  if (request.IsNetworkError()) engine::Log::Warning("content server: " + request.url() + " unreachable: " + request.error());
+}
+
 }  // namespace
 
 std::string ServerConnector::MainHost() { return MainHostValue(); }
@@ -107,8 +112,7 @@ engine::Task<ServerConnector::RequestResultPtr> ServerConnector::RequestUrl(std:
     }
     if (!request->IsDone() && status->ShouldCancel()) request->Abort();
   }
-  if (request->IsNetworkError() && !(status && status->ShouldCancel()))
-    engine::Log::Warning("content server: " + request->url() + " unreachable: " + request->error());
+  if (!(status && status->ShouldCancel())) WarnIfUnreachable(*request);
   if (!request->IsDone() || request->IsHttpError() || request->IsNetworkError()) co_return nullptr;
   result->IsSuccess = true;
   if (isStringResult) result->ResultString = request->Text();
@@ -122,6 +126,7 @@ engine::Task<std::optional<ServerConnector::Headers>> ServerConnector::RequestUr
   request->SetTimeout(static_cast<int>(timeout));
   request->Send();
   co_await request->Wait();
+  WarnIfUnreachable(*request);
   if (request->IsHttpError() || request->IsNetworkError()) co_return std::nullopt;
   co_return request->ResponseHeaders();
 }
