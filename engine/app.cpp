@@ -52,6 +52,7 @@ class StopSignals {
     g_stopSignal = 0;
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
+    action.sa_flags = SA_RESTART;  // reads and writes in flight carry on
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, &m_int);
     sigaction(SIGTERM, &action, &m_term);
@@ -237,7 +238,7 @@ int App::Run() {
     Frame();
     ++frames;
     if (StopSignals::Raised() && !m.quit.load()) {
-      Log::Info("zelvo: stopping on a signal after frame " + std::to_string(frames));
+      Log::Info("App: stopping on a signal after frame " + std::to_string(frames));
       RequestQuit(0);
     }
     if (m.options.frames && frames >= *m.options.frames) break;
