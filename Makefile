@@ -4,6 +4,8 @@
 #              record reader
 # make bench : build (release) and print the benchmark figures
 # make content / make serve : build the sample content / serve it on 127.0.0.1
+#              (CONTENT_PORT=N: the port served and listed in the host list)
+# make run ARGS="--tablet --verbose" : options passed to zelvo
 JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
 TEST_DIR := build/test
@@ -39,7 +41,7 @@ run: build-release content
 
 # The content folder of a content server and the shipped copies under assets/.
 content: deps
-	scripts/build-content
+	ZELVO_CONTENT_PORT=$(CONTENT_PORT) scripts/build-content
 
 # Serves the content folder on 127.0.0.1 (zelvo --content-url http://127.0.0.1:$(CONTENT_PORT)/).
 serve: content

@@ -1,5 +1,8 @@
 #include "app/composition.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/catalogue_localization.h"
 #include "app/scenes/scenes.h"
 #include "app/templates/app_templates.h"
@@ -14,6 +17,7 @@
 #include "core/core_hooks.h"
 #include "core/screen_tools.h"
 #include "engine/app.h"
+#include "engine/application.h"
 #include "engine/log.h"
 #include "engine/render/graphics.h"
 #include "engine/slots.h"
@@ -66,10 +70,24 @@ void FillCatalogueHooks(catalogue::CatalogueHooks& hooks) {
   (void)hooks;
 }
 
+// A run cannot go on without its data folder (the App logged why it could
+// not be made) or its assets folder.
+bool FoldersUsable(engine::App& app) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(app.Application().persistentDataPath(), ec)) return false;
+  const auto& assets = app.Application().streamingAssetsPath();
+  if (!std::filesystem::is_directory(assets, ec)) {
+    engine::Log::Error("zelvo: no assets folder at " + assets.string() + " (choose one with --assets-dir)");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Game::Game(engine::App& app) {
   const engine::AppOptions& options = app.Options();
+  if (!FoldersUsable(app)) return;
 
   // The configuration first: logging reads it.
   core::GameConfig& config = engine::World().Get<RunConfig>().config;
@@ -89,23 +107,27 @@ Game::Game(engine::App& app) {
     catalogue::ServerConnector::SetMainHost(*url);
   }
 
-  // --tablet / --phone: the device the desktop plays, and its window size.
+  // --tablet / --phone: the device the desktop plays, and its window or
+  // headless frame size.
   const auto device = core::DeviceTools::DeviceFromOptions(options);
   core::DeviceTools::SetDesktopDevice(device);
+  engine::GraphicsOptions graphicsOptions;
+  if (device) {
+    graphicsOptions.screenWidth = device->width;
+    graphicsOptions.screenHeight = device->height;
+  }
   if (!options.headless) {
     engine::Window::Options windowOptions;
+    windowOptions.requireDisplay = true;
     if (device) {
       windowOptions.width = device->width;
       windowOptions.height = device->height;
     }
-    m_window = engine::Window::Open(app, windowOptions);
-    if (!m_window) {
-      engine::Log::Error("zelvo: the window could not be opened");
-      return;
-    }
+    m_window = engine::Window::Open(app, windowOptions);  // logs why it could not
+    if (!m_window) return;
     m_window->SetAutoPresent(false);  // the graphics present
   }
-  m_graphics = std::make_unique<engine::Graphics>(app);
+  m_graphics = std::make_unique<engine::Graphics>(app, graphicsOptions);
   if (m_window) m_graphics->AttachWindow(m_window->sdlWindow(), m_window->renderer());
   core::ScreenTools::Init();
 
@@ -121,7 +143,7 @@ Game::Game(engine::App& app) {
 Game::~Game() = default;
 
 bool Game::WriteScreenshot(const std::filesystem::path& file) const {
-  return m_graphics && m_graphics->WriteScreenPNG(file);
+  return m_graphics && m_graphics->WriteScreenImage(file);
 }
 
 void ComposeController(shell::MainManager& controller) {

@@ -37,9 +37,10 @@ class Game {
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
-  // False when the window could not be opened; the run should end.
+  // False when the data or assets folder is missing or the window could
+  // not be opened (logged, one line); the run should end with an error.
   bool Started() const { return m_started; }
-  // Writes the last frame drawn as PNG.
+  // Writes the last frame drawn: JPEG for .jpg / .jpeg, PNG otherwise.
   bool WriteScreenshot(const std::filesystem::path& file) const;
 
  private:

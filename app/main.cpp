@@ -3,11 +3,13 @@
 #include "app/composition.h"
 #include "app/script_player.h"
 #include "engine/app.h"
+#include "engine/log.h"
 
 int main(int argc, char** argv) {
   int exitCode = 0;
   auto options = engine::ParseCommandLine(argc, argv, exitCode);
   if (!options) return exitCode;
+  engine::Log::SetVerbose(options->verbose);
 
   engine::App app(*options, app::ScriptPlayer::ClockFor(*options));
   app::ScriptPlayer script(app);  // --script: read now, played instead of Run

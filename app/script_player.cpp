@@ -88,7 +88,8 @@ bool SceneLoaded(const std::string& name) {
 
 std::shared_ptr<engine::Clock> ScriptPlayer::ClockFor(const engine::AppOptions& options) {
   if (options.script.empty()) return nullptr;
-  return std::make_shared<engine::testing::FakeClock>();
+  // The run's fixed step, windowed too: frame N is always the same moment.
+  return std::make_shared<engine::FixedStepClock>();
 }
 
 ScriptPlayer::ScriptPlayer(engine::App& app) : m_app(app), m_file(app.Options().script) {
@@ -145,7 +146,11 @@ int ScriptPlayer::Play() {
 }
 
 void ScriptPlayer::Frame() {
-  if (m_clock) m_clock->Advance(script::kFrameSeconds);
+  if (!m_clock) {
+    m_app.Step();  // the run's own fixed step, after the work of earlier frames
+    return;
+  }
+  m_clock->Advance(script::kFrameSeconds);
   m_app.Frame();
 }
 

@@ -11,6 +11,7 @@
 #include "core/ddebug.h"
 #include "core/game_config.h"
 #include "core/lockit_info.h"
+#include "engine/log.h"
 #include "engine/scheduler.h"
 #include "engine/slots.h"
 #include "engine/time.h"
@@ -39,6 +40,11 @@ const core::GameConfig* Config() { return core::GameConfig::Instance(); }
 
 bool Accepted(const ServerConnector::RequestResultPtr& result, const ServerConnector::Predicate& predicate) {
   return result && result->IsSuccess && (!predicate || predicate(result));
+}
+
+// One line when a content host cannot be reached (down, refused, timed out).
+void WarnIfUnreachable(engine::WebRequest& request) {
+  if (request.IsNetworkError()) engine::Log::Warning("content server: " + request.url() + " unreachable: " + request.error());
 }
 
 }  // namespace
@@ -99,12 +105,14 @@ engine::Task<ServerConnector::RequestResultPtr> ServerConnector::RequestUrl(std:
         // A download that ended during this last wait is kept.
         if (request->IsDone()) break;
         m_lastBalanceSuccess = false;
+        engine::Log::Warning("content server: " + request->url() + " stalled; the download is dropped");
         request->Abort();
         co_return nullptr;
       }
     }
     if (!request->IsDone() && status->ShouldCancel()) request->Abort();
   }
+  if (!(status && status->ShouldCancel())) WarnIfUnreachable(*request);
   if (!request->IsDone() || request->IsHttpError() || request->IsNetworkError()) co_return nullptr;
   result->IsSuccess = true;
   if (isStringResult) result->ResultString = request->Text();
@@ -118,6 +126,7 @@ engine::Task<std::optional<ServerConnector::Headers>> ServerConnector::RequestUr
   request->SetTimeout(static_cast<int>(timeout));
   request->Send();
   co_await request->Wait();
+  WarnIfUnreachable(*request);
   if (request->IsHttpError() || request->IsNetworkError()) co_return std::nullopt;
   co_return request->ResponseHeaders();
 }

@@ -3,19 +3,24 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "engine/application.h"
 #include "engine/clock.h"
 #include "engine/log.h"
 #include "engine/player_prefs.h"
+#include "engine/render/image_codec.h"
 #include "engine/scene_manager.h"
 #include "engine/scheduler.h"
 #include "engine/slots.h"
 #include "engine/thread_pool.h"
 #include "engine/time.h"
+#include "engine/web/web_request.h"
 
 namespace engine {
 
@@ -34,6 +39,36 @@ void LogCurrentException(const char* where) {
     Log::Exception(std::string(where) + ": unknown exception");
   }
 }
+
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+void OnStopSignal(int) { g_stopSignal = 1; }
+
+// SIGINT and SIGTERM only raise a flag while a run is on; the handlers that
+// were there before come back after it.
+class StopSignals {
+ public:
+  StopSignals() {
+    g_stopSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    action.sa_flags = SA_RESTART;  // reads and writes in flight carry on
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &m_int);
+    sigaction(SIGTERM, &action, &m_term);
+  }
+  ~StopSignals() {
+    sigaction(SIGINT, &m_int, nullptr);
+    sigaction(SIGTERM, &m_term, nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+  static bool Raised() { return g_stopSignal != 0; }
+
+ private:
+  struct sigaction m_int {};
+  struct sigaction m_term {};
+};
 
 }  // namespace
 
@@ -108,12 +143,25 @@ struct App::Impl {
     }
     if (anyRemoved) std::erase_if(list, [](const auto& h) { return h->removed; });
   }
+
+  // Before a fixed-step frame: the pool's work and the web transfers that
+  // earlier frames started have landed (see App::Run).
+  void Settle() {
+    pool->WaitIdle();
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::duration<double>(kWebSettleSeconds);
+    while (web::ActiveTransfers() > 0 && clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pool->WaitIdle();  // work a finished transfer handed on
+  }
 };
 
 App::App(AppOptions options, std::shared_ptr<Clock> clock) : m_impl(std::make_unique<Impl>()) {
   Impl& m = *m_impl;
   m.options = std::move(options);
-  m.clock = clock ? std::move(clock) : std::make_shared<RealClock>();
+  if (clock) m.clock = std::move(clock);
+  else if (m.options.headless) m.clock = std::make_shared<FixedStepClock>();
+  else m.clock = std::make_shared<RealClock>();
   m.time = std::make_unique<TimeState>(*m.clock);
   m.pool = std::make_unique<ThreadPool>();
   m.scheduler = std::make_unique<Scheduler>(*m.clock, *m.time, *m.pool);
@@ -174,17 +222,33 @@ void App::Frame() {
   m.RunHooks(FramePhase::Cleanup);
 }
 
+void App::Step() {
+  if (auto* fixedStep = dynamic_cast<FixedStepClock*>(m_impl->clock.get())) {
+    m_impl->Settle();
+    fixedStep->Step(kHeadlessFrameTime);
+  }
+  Frame();
+}
+
 int App::Run() {
   Impl& m = *m_impl;
-  const bool pace = !m.options.headless && !m.clock->IsFake();
+  StopSignals signals;
+  auto* fixedStep = dynamic_cast<FixedStepClock*>(m.clock.get());
+  const bool pace = !m.options.headless && !m.clock->IsFake() && !fixedStep;
+  Log::Info(fixedStep ? "App: running on a fixed step of 1/60 s per frame" : "App: running");
   std::int64_t frames = 0;
   while (!m.quit.load()) {
     if (m.options.frames && frames >= *m.options.frames) break;
-    Frame();
+    Step();
     ++frames;
+    if (StopSignals::Raised() && !m.quit.load()) {
+      Log::Info("App: stopping on a signal after frame " + std::to_string(frames));
+      RequestQuit(0);
+    }
     if (m.options.frames && frames >= *m.options.frames) break;
-    const int fps = m.time->TargetFrameRate();
-    if (pace && fps > 0 && !m.quit.load()) {
+    const int target = m.time->TargetFrameRate();
+    const int fps = target > 0 ? target : kDefaultFrameRate;
+    if (pace && !m.quit.load()) {
       const double end = m.time->FrameStartClock() + 1.0 / fps;
       const double now = m.clock->Now();
       if (end > now) m.clock->Sleep(end - now);
@@ -269,6 +333,18 @@ bool SetFrames(AppOptions& o, std::string_view, const std::string& v) {
   return true;
 }
 
+bool SetVerbose(AppOptions& o, std::string_view, const std::string&) {
+  o.verbose = true;
+  return true;
+}
+
+// The screenshot's format follows its extension.
+bool SetScreenshot(AppOptions& o, std::string_view, const std::string& v) {
+  if (image::FileFormatOf(v) == image::FileFormat::Unknown) return false;
+  o.screenshot = v;
+  return true;
+}
+
 bool ShowHelp(AppOptions&, std::string_view, const std::string&) { return true; }
 
 // One line per option.
@@ -277,15 +353,17 @@ const CommandLineOption kOptions[] = {
     {"--assets-dir", "DIR", "shipped content folder (default: the installed assets)", SetPath<&AppOptions::assetsDir>},
     {"--headless", nullptr, "run without a window", SetHeadless},
     {"--frames", "N", "run N frames, then quit", SetFrames},
-    {"--screenshot", "FILE", "write the last frame to FILE as PNG", SetPath<&AppOptions::screenshot>},
+    {"--screenshot", "FILE", "write the last frame to FILE (.png, .jpg or .jpeg)", SetScreenshot},
     {"--script", "FILE", "play the scripted session in FILE", SetPath<&AppOptions::script>},
     {"--content-url", "URL", "the content server to use", AddExtra},
-    {"--tablet", nullptr, "play a tablet: a tablet-sized window", AddExtra},
-    {"--phone", nullptr, "play a phone: a phone-sized window", AddExtra},
-    {"--help", nullptr, "print this help and exit", ShowHelp},
+    {"--tablet", nullptr, "play a tablet: a tablet-sized window or headless frame", AddExtra},
+    {"--phone", nullptr, "play a phone: a phone-sized window or headless frame", AddExtra},
+    {"--verbose", nullptr, "log every line to stderr (default: warnings and errors)", SetVerbose},
+    {"--help", nullptr, "print this help and exit (also -h)", ShowHelp},
 };
 
 const CommandLineOption* FindOption(std::string_view name) {
+  if (name == "-h") name = "--help";
   for (const auto& o : kOptions) {
     if (name == o.name) return &o;
   }
@@ -339,9 +417,12 @@ std::optional<AppOptions> ParseCommandLine(int argc, char** argv, int& exitCode)
       exitCode = 0;
       return std::nullopt;
     }
-    if (!option->apply(options, name, value.value_or(std::string())))
+    if (!option->apply(options, name, value.value_or(std::string()))) {
+      if (option->apply == SetScreenshot) return fail("--screenshot needs a .png, .jpg or .jpeg file, not '" + *value + "'");
       return fail("bad value '" + value.value_or(std::string()) + "' for " + name);
+    }
   }
+  if (options.Extra("tablet") && options.Extra("phone")) return fail("--tablet and --phone exclude each other");
   exitCode = 0;
   return options;
 }

@@ -32,8 +32,9 @@ struct AppOptions {
   std::filesystem::path assetsDir;   // streaming folder; empty: the installed assets/
   bool headless = false;             // no window
   std::optional<std::int64_t> frames;  // run this many frames, then quit
-  std::filesystem::path screenshot;  // headless: write the last frame here as PNG
+  std::filesystem::path screenshot;  // write the last frame here (.png, .jpg or .jpeg)
   std::filesystem::path script;      // headless: scripted session
+  bool verbose = false;              // log every line to stderr, not only warnings and errors
   std::vector<std::string> extra;    // options later modules read (name=value or flags)
 
   // An extra option by name without the dashes: its value ("" for a flag),
@@ -42,9 +43,10 @@ struct AppOptions {
 };
 
 // Parses argv. Returns the options, or std::nullopt after printing usage
-// (to stdout for --help, with the error to stderr otherwise); `exitCode` is
-// then 0 for --help and 2 for an unknown option or a bad value. Values follow
-// their option as the next argument or after '='.
+// (to stdout for --help or -h, with the error to stderr otherwise);
+// `exitCode` is then 0 for help and 2 for an unknown option, a bad value
+// or options that exclude each other. Values follow their option as the
+// next argument or after '='.
 std::optional<AppOptions> ParseCommandLine(int argc, char** argv, int& exitCode);
 std::string Usage();
 
@@ -63,7 +65,8 @@ enum class FramePhase {
 
 class App {
  public:
-  // `clock` null means the real monotonic clock.
+  // `clock` null means the real monotonic clock, or for a headless run a
+  // FixedStepClock that Run() moves 1/60 s per frame.
   explicit App(AppOptions options = {}, std::shared_ptr<Clock> clock = nullptr);
   ~App();
   App(const App&) = delete;
@@ -85,10 +88,28 @@ class App {
   // Runs one frame through every phase. In the engine's own phases, hooks
   // run after the engine's work.
   void Frame();
-  // Runs frames until a quit is requested or the frame limit is reached,
-  // then Shutdown(). Returns the process exit code. A windowed run on the
-  // real clock sleeps out each frame to honour Time's target frame rate.
+  // One frame as Run() runs it: on a FixedStepClock, first waits for the
+  // work earlier frames handed to other threads and steps the clock by
+  // kHeadlessFrameTime (see Run); otherwise just Frame().
+  void Step();
+  // Runs frames until a quit is requested, the frame limit is reached or
+  // SIGINT/SIGTERM arrives (exit code 0, after the current frame), then
+  // Shutdown(). Returns the process exit code. A windowed run on the real
+  // clock sleeps out each frame to honour Time's target frame rate (60
+  // when none is set).
+  //
+  // On a FixedStepClock every frame is the same length, kHeadlessFrameTime,
+  // and a frame starts only once the work earlier frames handed to other
+  // threads has landed: the pool is idle (its completions are posted and
+  // resume in the coming frame's Coroutines phase) and no web transfer is
+  // running (waiting at most kWebSettleSeconds of real time per frame, so a
+  // stalled server cannot hold the run). Waiting never moves game time, so
+  // frame N is the moment N * kHeadlessFrameTime and sees the same
+  // finished work on every run, whatever the machine's load.
   int Run();
+  static constexpr double kHeadlessFrameTime = 1.0 / 60.0;
+  static constexpr double kWebSettleSeconds = 5.0;
+  static constexpr int kDefaultFrameRate = 60;
 
   void RequestQuit(int exitCode = 0);
   bool QuitRequested() const;

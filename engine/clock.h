@@ -22,6 +22,19 @@ class RealClock final : public Clock {
   void Sleep(double seconds) override;
 };
 
+// A headless run's clock: it moves a fixed step per frame (App::Run steps
+// it), so frame N of every run starts at the same moment. Not a test clock:
+// FrameDriver keeps asking for a FakeClock.
+class FixedStepClock final : public Clock {
+ public:
+  double Now() const override { return m_now.load(std::memory_order_acquire); }
+  void Sleep(double) override {}
+  void Step(double seconds) { m_now.store(Now() + seconds, std::memory_order_release); }
+
+ private:
+  std::atomic<double> m_now{0.0};
+};
+
 namespace testing {
 
 // Starts at 0 and moves only through Advance/Set. Readable from any thread.

@@ -43,6 +43,11 @@ std::atomic<bool>& StderrFlag() {
   return flag;
 }
 
+std::atomic<bool>& VerboseFlag() {
+  static std::atomic<bool> flag{false};
+  return flag;
+}
+
 }  // namespace
 
 const char* LogTypeName(LogType type) {
@@ -63,7 +68,7 @@ void Log::Write(LogType type, std::string_view message, std::string_view stackTr
   const std::string text(message);
   const std::string trace(stackTrace);
   std::lock_guard lock(LogMutex());
-  if (StderrFlag().load()) {
+  if (StderrFlag().load() && (type != LogType::Log || VerboseFlag().load())) {
     std::fprintf(stderr, "[%s] %s\n", LogTypeName(type), text.c_str());
     if (!trace.empty()) std::fprintf(stderr, "%s\n", trace.c_str());
   }
@@ -73,6 +78,7 @@ void Log::Write(LogType type, std::string_view message, std::string_view stackTr
 
 void Log::SetStderr(bool enabled) { StderrFlag().store(enabled); }
 bool Log::StderrEnabled() { return StderrFlag().load(); }
+void Log::SetVerbose(bool verbose) { VerboseFlag().store(verbose); }
 
 LogCapture::LogCapture() {
   std::lock_guard lock(LogMutex());

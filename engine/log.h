@@ -1,5 +1,6 @@
 #pragma once
-// The engine's log: levels, a message event, stderr by default.
+// The engine's log: levels, a message event, and stderr by default:
+// warnings and errors as they happen, every line when verbose.
 
 #include <mutex>
 #include <string>
@@ -31,6 +32,8 @@ class Log {
   // Turns the default stderr sink on or off (tests turn it off to keep output clean).
   static void SetStderr(bool enabled);
   static bool StderrEnabled();
+  // Info lines reach stderr too (--verbose).
+  static void SetVerbose(bool verbose);
 };
 
 // Captures every message logged while alive, whatever App is current (or

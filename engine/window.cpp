@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include "engine/application.h"
 #include "engine/input/input.h"
 #include "engine/log.h"
@@ -10,7 +12,15 @@ namespace engine {
 
 std::unique_ptr<Window> Window::Open(App& app, const Options& options) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    Log::Error(std::string("Window: SDL video could not start: ") + SDL_GetError());
+    Log::Error(std::string("zelvo: SDL video could not start (") + SDL_GetError() + "); run with --headless");
+    return nullptr;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string driverName = driver ? driver : "";
+  if (options.requireDisplay && (driverName.empty() || driverName == "offscreen" || driverName == "dummy")) {
+    Log::Error("zelvo: no display to open a window on (SDL video driver: " +
+               (driverName.empty() ? std::string("none") : driverName) + "); run with --headless");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
   SDL_Window* window =

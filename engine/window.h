@@ -25,9 +25,12 @@ class Window {
     std::string title = "Zelvo";
     int width = 540;
     int height = 960;
+    // Refuse SDL's offscreen and dummy video drivers: a window nobody can
+    // see is no window (the game asks for this; tests open dummy windows).
+    bool requireDisplay = false;
   };
 
-  // Null (logged) when the window cannot be opened.
+  // Null (logged, one line) when the window cannot be opened.
   static std::unique_ptr<Window> Open(App& app, const Options& options);
   static std::unique_ptr<Window> Open(App& app) { return Open(app, Options{}); }
   ~Window();

@@ -178,28 +178,22 @@ void Graphics::Present() {
   SDL_RenderPresent(m_windowRenderer);
 }
 
-std::vector<std::uint8_t> Graphics::EncodeScreenPNG() const {
-  std::vector<Color32> px(m_screen.size());
-  for (std::size_t i = 0; i < px.size(); ++i) px[i] = Color32::FromPacked(m_screen.data()[i]);
-  std::string error;
-  auto out = image::EncodePng(px.data(), m_screen.width(), m_screen.height(), false, &error);
-  if (out.empty()) Log::Error("Screenshot: " + error);
-  return out;
+namespace {
+
+std::vector<Color32> ScreenPixels(const raster::Surface& screen) {
+  std::vector<Color32> px(screen.size());
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = Color32::FromPacked(screen.data()[i]);
+  return px;
 }
 
-bool Graphics::SaveScreenshot(const std::filesystem::path& path) {
-  RenderFrame(false);
-  return WriteScreenPNG(path);
-}
-
-bool Graphics::WriteScreenPNG(const std::filesystem::path& path) const {
-  const auto png = EncodeScreenPNG();
-  if (png.empty()) return false;
+// Through a temporary file and a rename, so a reader never sees half an image.
+bool WriteWhole(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  if (bytes.empty()) return false;
   std::filesystem::path tmp = path;
   tmp += ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()))) {
+    if (!out || !out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
       Log::Error("Screenshot: cannot write " + tmp.string());
       std::error_code ec;
       std::filesystem::remove(tmp, ec);
@@ -214,6 +208,36 @@ bool Graphics::WriteScreenPNG(const std::filesystem::path& path) const {
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> Graphics::EncodeScreenPNG() const {
+  const auto px = ScreenPixels(m_screen);
+  std::string error;
+  auto out = image::EncodePng(px.data(), m_screen.width(), m_screen.height(), false, &error);
+  if (out.empty()) Log::Error("Screenshot: " + error);
+  return out;
+}
+
+std::vector<std::uint8_t> Graphics::EncodeScreenJPEG(int quality) const {
+  const auto px = ScreenPixels(m_screen);
+  std::string error;
+  auto out = image::EncodeJpeg(px.data(), m_screen.width(), m_screen.height(), quality, &error);
+  if (out.empty()) Log::Error("Screenshot: " + error);
+  return out;
+}
+
+bool Graphics::SaveScreenshot(const std::filesystem::path& path) {
+  RenderFrame(false);
+  return WriteScreenPNG(path);
+}
+
+bool Graphics::WriteScreenPNG(const std::filesystem::path& path) const { return WriteWhole(path, EncodeScreenPNG()); }
+
+bool Graphics::WriteScreenImage(const std::filesystem::path& path) const {
+  if (image::FileFormatOf(path) == image::FileFormat::Jpeg) return WriteWhole(path, EncodeScreenJPEG(95));
+  return WriteScreenPNG(path);
 }
 
 Graphics::OverlayId Graphics::AddOverlay(int order, std::function<void(RenderContext&)> draw) {

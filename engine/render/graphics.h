@@ -72,8 +72,11 @@ class Graphics {
   bool SaveScreenshot(const std::filesystem::path& path);
   // Writes the frame drawn last (also after the App has shut down) as a PNG.
   bool WriteScreenPNG(const std::filesystem::path& path) const;
+  // The same as JPEG for a .jpg or .jpeg file (any case), PNG otherwise.
+  bool WriteScreenImage(const std::filesystem::path& path) const;
   // The screen as it was last drawn, as a PNG.
   std::vector<std::uint8_t> EncodeScreenPNG() const;
+  std::vector<std::uint8_t> EncodeScreenJPEG(int quality) const;
 
   // Screen-space drawing after the cameras (user-interface overlays), in
   // increasing order; equal orders in the order they were added. The context

@@ -4,6 +4,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace engine::image {
@@ -185,6 +186,14 @@ std::vector<std::uint8_t> EncodeJpeg(const Color32* pixels, int width, int heigh
 std::vector<std::uint8_t> EncodeJpegRgb(const std::uint8_t* rgb, int width, int height, int quality,
                                         std::string* error) {
   return CompressJpeg(rgb, width, height, width * 3, TJPF_RGB, quality, error);
+}
+
+FileFormat FileFormatOf(const std::filesystem::path& file) {
+  std::string ext = file.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".png") return FileFormat::Png;
+  if (ext == ".jpg" || ext == ".jpeg") return FileFormat::Jpeg;
+  return FileFormat::Unknown;
 }
 
 }  // namespace engine::image

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,5 +46,9 @@ std::vector<std::uint8_t> EncodeJpeg(const Color32* pixels, int width, int heigh
 // Same from packed RGB bytes (3 per pixel, row 0 bottom).
 std::vector<std::uint8_t> EncodeJpegRgb(const std::uint8_t* rgb, int width, int height, int quality,
                                         std::string* error = nullptr);
+
+// An image file's format by its extension, in any case: .png, or .jpg / .jpeg.
+enum class FileFormat { Unknown, Png, Jpeg };
+FileFormat FileFormatOf(const std::filesystem::path& file);
 
 }  // namespace engine::image

@@ -58,6 +58,7 @@ TEST_F(HostsTest, FastestHostIsUsedAndADeadHostGoesLast) {
 }
 
 TEST_F(HostsTest, EveryHostFailingTheTimingGivesNothing) {
+  engine::LogCapture log;
   a_.SetMode(Mode::Fail500);
   const std::string dead = TestHttpServer::DeadHostUrl();
   StoreHosts({a_.BaseUrl(), dead});
@@ -66,6 +67,8 @@ TEST_F(HostsTest, EveryHostFailingTheTimingGivesNothing) {
   EXPECT_FALSE(connector_->LastBalanceSuccess());
   EXPECT_EQ(HeldHosts(), (Strings{a_.BaseUrl(), dead}));
   EXPECT_EQ(a_.Count(Db(kPackage), "GET"), 0);
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "content server: " + dead)) << "the dead host is named";
+  EXPECT_FALSE(log.Contains(engine::LogType::Warning, a_.BaseUrl())) << "a host that answers is not unreachable";
 }
 
 TEST_F(HostsTest, ABalanceHoldsForTenMinutes) {
@@ -87,6 +90,7 @@ TEST_F(HostsTest, ABalanceHoldsForTenMinutes) {
 }
 
 TEST_F(HostsTest, AStalledDownloadIsAbortedAndTheNextRequestBalancesAgain) {
+  engine::LogCapture log;
   StoreHosts({c_.BaseUrl()});
   c_.SetFile(Db(kPackage), std::string(1000, 'x'));
   c_.SetMode(Db(kPackage), Mode::Stall);
@@ -104,6 +108,7 @@ TEST_F(HostsTest, AStalledDownloadIsAbortedAndTheNextRequestBalancesAgain) {
   EXPECT_FALSE(task.Result());
   EXPECT_FALSE(connector_->LastBalanceSuccess());
   EXPECT_TRUE(TransfersEnded());
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "stalled"));
 
   c_.ClearPathModes();
   auto again = Run(Download());

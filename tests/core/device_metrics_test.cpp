@@ -53,10 +53,12 @@ class DeviceRun : public zelvo_test::AppTest {};
 
 TEST_F(DeviceRun, DesktopDeviceFromOptions) {
   int code = 0;
-  const char* tablet[] = {"zelvo", "--phone", "--tablet"};
-  auto options = engine::ParseCommandLine(3, const_cast<char**>(tablet), code);
-  ASSERT_TRUE(options);
-  auto device = DeviceTools::DeviceFromOptions(*options);
+  const char* tablet[] = {"zelvo", "--tablet"};
+  ASSERT_TRUE(engine::ParseCommandLine(2, const_cast<char**>(tablet), code));
+  // The command line refuses both; options built otherwise may hold both.
+  engine::AppOptions both;
+  both.extra = {"phone", "tablet"};
+  auto device = DeviceTools::DeviceFromOptions(both);
   ASSERT_TRUE(device);
   EXPECT_EQ(device->name, "tablet") << "the last one given wins";
   EXPECT_FALSE(DeviceTools::DeviceFromOptions(engine::AppOptions{}));

@@ -33,7 +33,7 @@ Parsed Parse(std::vector<std::string> args) {
 
 TEST(RuntimeCommandLine, AcceptsEveryOption) {
   const Parsed p = Parse({"--data-dir", "/tmp/d", "--assets-dir=/opt/assets", "--headless", "--frames", "120",
-                          "--screenshot", "out.png", "--script=play.json"});
+                          "--screenshot", "out.png", "--script=play.json", "--verbose"});
   ASSERT_TRUE(p.options);
   EXPECT_EQ(p.exitCode, 0);
   EXPECT_EQ(p.options->dataDir, "/tmp/d");
@@ -42,6 +42,7 @@ TEST(RuntimeCommandLine, AcceptsEveryOption) {
   EXPECT_EQ(p.options->frames, 120);
   EXPECT_EQ(p.options->screenshot, "out.png");
   EXPECT_EQ(p.options->script, "play.json");
+  EXPECT_TRUE(p.options->verbose);
   EXPECT_TRUE(p.out.empty() && p.err.empty());
 }
 
@@ -69,6 +70,10 @@ TEST(RuntimeCommandLine, HelpPrintsUsageToStdoutAndExitsWithZero) {
                              "--script FILE", "--help"}) {
     EXPECT_NE(p.out.find(option), std::string::npos) << option;
   }
+  const Parsed h = Parse({"-h"});
+  EXPECT_FALSE(h.options);
+  EXPECT_EQ(h.exitCode, 0) << "-h is --help";
+  EXPECT_EQ(h.out, engine::Usage());
 }
 
 TEST(RuntimeCommandLine, BadArgumentsPrintUsageAndExitWithTwo) {
@@ -76,7 +81,10 @@ TEST(RuntimeCommandLine, BadArgumentsPrintUsageAndExitWithTwo) {
       {"--bogus"},
       {"--tablet-mode"},      // not an option
       {"headless"},           // not an option at all
-      {"-h"},
+      {"-x"},
+      {"--tablet", "--phone"},  // they exclude each other
+      {"--screenshot", "out.gif"},
+      {"--screenshot", "out"},
       {"--frames"},           // value missing
       {"--frames", "ten"},
       {"--frames", "-1"},

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -129,10 +130,13 @@ void Serve(int fd, const fs::path& root, bool quiet) {
   }
 }
 
-void Usage() {
-  std::fputs("usage: content-server --root DIR [--host 127.0.0.1] [--port 8765] [--quiet]\n"
-             "  serves DIR over HTTP (GET and HEAD); point the game at http://HOST:PORT/\n",
-             stdout);
+const char* kUsage =
+    "usage: content-server --root DIR [--host 127.0.0.1] [--port 8765] [--quiet]\n"
+    "  serves DIR over HTTP (GET and HEAD); point the game at http://HOST:PORT/\n";
+
+int UsageError(const std::string& reason) {
+  std::fprintf(stderr, "content-server: %s\n\n%s", reason.c_str(), kUsage);
+  return 2;
 }
 
 }  // namespace
@@ -143,25 +147,28 @@ int main(int argc, char** argv) {
   bool quiet = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-    if (a == "--root") root = value();
-    else if (a == "--host") host = value();
-    else if (a == "--port") port = std::atoi(value().c_str());
-    else if (a == "--quiet") quiet = true;
-    else if (a == "--help" || a == "-h") {
-      Usage();
+    if (a == "--quiet") {
+      quiet = true;
+    } else if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
       return 0;
+    } else if (a == "--root" || a == "--host" || a == "--port") {
+      if (i + 1 >= argc) return UsageError(a + " needs a value");
+      const std::string v = argv[++i];
+      if (a == "--root") root = v;
+      else if (a == "--host") host = v;
+      else {
+        const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), port);
+        if (ec != std::errc() || end != v.data() + v.size() || port <= 0 || port > 65535)
+          return UsageError("bad port '" + v + "' (1 to 65535)");
+      }
     } else {
-      std::fprintf(stderr, "content-server: unknown argument %s\n", a.c_str());
-      Usage();
-      return 2;
+      return UsageError("unknown argument '" + a + "'");
     }
   }
   std::error_code ec;
-  if (root.empty() || !fs::is_directory(root, ec) || port <= 0 || port > 65535) {
-    Usage();
-    return 2;
-  }
+  if (root.empty()) return UsageError("--root DIR is required");
+  if (!fs::is_directory(root, ec)) return UsageError("the root " + root + " is not a folder");
   const fs::path rootPath = fs::canonical(root, ec);
 
   sockaddr_in addr{};

@@ -106,7 +106,7 @@ int Info(const std::vector<std::string>& raw) {
   std::string error;
   auto picture = engine::package::ReadPackageFile(args.positional[0], &error);
   if (!picture) {
-    std::fprintf(stderr, "picture-kit info: %s\n", error.c_str());
+    std::fprintf(stderr, "picture-kit info: %s: %s\n", args.positional[0].c_str(), error.c_str());
     return 1;
   }
   std::size_t triangles = 0, vertices = 0;
@@ -143,7 +143,7 @@ int RunCommand(const std::string& command, const std::vector<std::string>& args)
   if (command == "build") return Build(args);
   if (command == "info") return Info(args);
   if (command == "content") return RunContent(args);
-  std::fprintf(stderr, "picture-kit: unknown command \"%s\"\n%s", command.c_str(), Usage().c_str());
+  std::fprintf(stderr, "picture-kit: unknown command \"%s\"\n", command.c_str());
   return 2;
 }
 

@@ -3,6 +3,7 @@
 //   records --help
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -20,18 +21,12 @@ const char* kUsage =
     "           object graph and class layouts as canonical JSON. Exits 1 when\n"
     "           the file cannot be read or is not a well-formed record file.\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::fputs(kUsage, stdout);
-    return 0;
+int Dump(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    std::fprintf(stderr, "records: %s is not a readable file\n", path.c_str());
+    return 1;
   }
-  if (argc != 3 || std::string(argv[1]) != "dump") {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
-  const std::string path = argv[2];
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "records: cannot open %s\n", path.c_str());
@@ -42,12 +37,31 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "records: cannot read %s\n", path.c_str());
     return 1;
   }
+  const std::string json = Serialization::nrbf::DumpBytes(bytes);
+  std::fwrite(json.data(), 1, json.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int UsageError(const std::string& reason) {
+  std::fprintf(stderr, "records: %s\n\n%s", reason.c_str(), kUsage);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (args.empty()) return UsageError("no command given");
+  if (args[0] != "dump") return UsageError("unknown command '" + args[0] + "'");
+  if (args.size() != 2) return UsageError("dump takes one FILE");
   try {
-    const std::string json = Serialization::nrbf::DumpBytes(bytes);
-    std::fwrite(json.data(), 1, json.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return Dump(args[1]);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "records: %s is not a well-formed record file: %s\n", path.c_str(), e.what());
+    std::fprintf(stderr, "records: %s is not a well-formed record file: %s\n", args[1].c_str(), e.what());
     return 1;
   }
 }
