@@ -62,12 +62,13 @@ void Serializer::SetNormalAttributesForFile(const std::string& fileName) {
     core::DDebug::LogError("Cannot make " + fileName + " writable: " + ErrorText(errno));
 }
 
-bool Serializer::WriteFile(const std::string& fileName, std::span<const std::uint8_t> bytes) {
+bool Serializer::WriteFile(const std::string& fileName, std::span<const std::uint8_t> bytes,
+                           const std::string& logName) {
   // The whole record is in memory already; the file gets it in one piece and
   // loses whatever it held before, however long.
   Fd fd(::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (fd.Get() < 0) {
-    LogSaveError(fileName, ErrorText(errno));
+    LogSaveError(logName, ErrorText(errno));
     return false;
   }
   std::size_t done = 0;
@@ -75,20 +76,30 @@ bool Serializer::WriteFile(const std::string& fileName, std::span<const std::uin
     const ssize_t n = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      LogSaveError(fileName, ErrorText(errno));
+      LogSaveError(logName, ErrorText(errno));
       return false;
     }
     done += static_cast<std::size_t>(n);
   }
   if (::fdatasync(fd.Get()) != 0 && errno != EINVAL) {
-    LogSaveError(fileName, ErrorText(errno));
+    LogSaveError(logName, ErrorText(errno));
     return false;
   }
   if (!fd.Close()) {
-    LogSaveError(fileName, ErrorText(errno));
+    LogSaveError(logName, ErrorText(errno));
     return false;
   }
   return true;
+}
+
+bool Serializer::WriteTemporary(const std::string& fileName, std::span<const std::uint8_t> bytes,
+                                bool logTemporary) {
+  const std::string temporary = fileName + TemporarySuffix();
+  SetNormalAttributesForFile(temporary);
+  if (WriteFile(temporary, bytes, logTemporary ? temporary : fileName)) return true;
+  if (::unlink(temporary.c_str()) != 0 && errno != ENOENT && errno != EISDIR && errno != ENOTDIR)
+    core::DDebug::LogError("Cannot remove " + temporary + ": " + ErrorText(errno));
+  return false;
 }
 
 bool Serializer::ReadFile(const std::string& fileName, std::vector<std::uint8_t>& bytes, std::string& error) {

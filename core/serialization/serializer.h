@@ -2,11 +2,13 @@
 // Serialization::Serializer: record files, each one MS-NRBF message holding
 // one object graph (see record.h for the record classes).
 //
+// Every save goes to the target path plus ".tmp", is synced to disk, and
+// then replaces the target in one rename, so a kill or a full disk leaves
+// the old record whole; a write that fails removes its partial ".tmp".
 // The synchronous operations run on the calling thread. The asynchronous ones
 // start on the main thread and resume there: the file work runs on the pool,
-// a save goes to the target path plus ".tmp" which then replaces the target
-// in one rename, two saves of one file never overlap, and a load of a file
-// waits while that file is being saved.
+// the rename on the main thread, two saves of one file never overlap, and a
+// load of a file waits while that file is being saved.
 //
 // A record saved asynchronously is serialised on the main thread when the
 // save starts, and only those bytes go to the pool; the caller may go on
@@ -39,10 +41,9 @@ class Serializer {
 
   template <class T>
   static bool SaveToFile(const std::string& fileName, const T& object) {
-    SetNormalAttributesForFile(fileName);
     std::vector<std::uint8_t> bytes;
     if (!Snapshot(fileName, object, bytes)) return false;
-    return WriteFile(fileName, bytes);
+    return WriteTemporary(fileName, bytes, false) && ReplaceWithTemporary(fileName);
   }
   template <class T>
   static bool SaveToFile(const std::string& fileName, const std::shared_ptr<T>& object) {
@@ -97,10 +98,7 @@ class Serializer {
     BusyFile busy(fileName);
     std::vector<std::uint8_t> bytes;
     if (!Snapshot(fileName, *object, bytes)) co_return false;
-    auto write = [temporary = fileName + TemporarySuffix(), bytes = std::move(bytes)] {
-      SetNormalAttributesForFile(temporary);
-      return WriteFile(temporary, bytes);
-    };
+    auto write = [fileName, bytes = std::move(bytes)] { return WriteTemporary(fileName, bytes, true); };
     const bool written = co_await engine::RunOnPool(std::move(write));
     if (!written) co_return false;
     co_return ReplaceWithTemporary(fileName);
@@ -179,7 +177,10 @@ class Serializer {
     }
   }
 
-  static bool WriteFile(const std::string& fileName, std::span<const std::uint8_t> bytes);
+  // Writes and syncs the temporary file of `fileName`; a failed write removes
+  // it. Its error names the temporary file or, for a synchronous save, the target.
+  static bool WriteTemporary(const std::string& fileName, std::span<const std::uint8_t> bytes, bool logTemporary);
+  static bool WriteFile(const std::string& fileName, std::span<const std::uint8_t> bytes, const std::string& logName);
   static bool ReadFile(const std::string& fileName, std::vector<std::uint8_t>& bytes, std::string& error);
   static bool ReadStream(std::istream& stream, std::vector<std::uint8_t>& bytes, std::string& error);
   static bool ReplaceWithTemporary(const std::string& fileName);

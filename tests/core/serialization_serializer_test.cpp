@@ -21,6 +21,7 @@
 #include "engine/testing/frame_driver.h"
 #include "engine/thread_pool.h"
 #include "tests/core/serialization_records.h"
+#include "tests/support/full_disk.h"
 
 namespace records_test {
 namespace {
@@ -37,6 +38,13 @@ fs::path MakeScratchDir() {
 void WriteBytes(const fs::path& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
+}
+
+// A work whose record is far larger than 4 KiB.
+std::shared_ptr<WorkData> LargeWork() {
+  auto work = std::make_shared<WorkData>(BegunWork());
+  for (std::int32_t i = 100; i < 1100; ++i) work->History.Add(i, {1, 2, 3, 4});
+  return work;
 }
 
 class SerializerFiles : public ::testing::Test {
@@ -69,6 +77,31 @@ TEST_F(SerializerFiles, ALongerOldFileLeavesNoStaleBytes) {
   WriteBytes(path, Bytes(20000, 0xAB));
   ASSERT_TRUE(Serializer::SaveToFile(path, Versions()));
   EXPECT_EQ(ReadFile(path), Fixture("versions"));
+}
+
+TEST_F(SerializerFiles, ASaveReplacesTheFileInsteadOfRewritingIt) {
+  // A second name for the old file shows whether its bytes were rewritten in place.
+  const std::string path = Path("1042.dat");
+  ASSERT_TRUE(Serializer::SaveToFile(path, NewWork()));
+  const Bytes old = ReadFile(path);
+  fs::create_hard_link(path, Path("old.dat"));
+  ASSERT_TRUE(Serializer::SaveToFile(path, BegunWork()));
+  EXPECT_EQ(ReadFile(path), Fixture("work-data"));
+  EXPECT_EQ(ReadFile(Path("old.dat")), old);
+  EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+TEST_F(SerializerFiles, AFullDiskKeepsTheOldRecordAndRemovesThePartialFile) {
+  const std::string path = Path("1042.dat");
+  ASSERT_TRUE(Serializer::SaveToFile(path, NewWork()));
+  const Bytes old = ReadFile(path);
+  {
+    test_support::FullDisk full(4096);
+    EXPECT_FALSE(Serializer::SaveToFile(path, LargeWork()));
+  }
+  EXPECT_EQ(ReadFile(path), old);
+  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "Error while saving " + path + " msg:\n"));
 }
 
 TEST_F(SerializerFiles, AReadOnlyFileIsMadeWritableAndSaved) {
@@ -273,6 +306,21 @@ TEST_F(SerializerAsync, AFailedWriteKeepsTheTarget) {
   Settle(save);
   EXPECT_FALSE(save.Result());
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "Error while saving " + path + ".tmp msg:\n"));
+  EXPECT_FALSE(Serializer::IsSaving(path));
+}
+
+TEST_F(SerializerAsync, AFullDiskKeepsTheOldRecordAndRemovesThePartialFile) {
+  const std::string path = Path("1042.dat");
+  ASSERT_TRUE(Serializer::SaveToFile(path, NewWork()));
+  const Bytes old = ReadFile(path);
+  auto save = Serializer::SaveToFileAsync(path, LargeWork());
+  {
+    test_support::FullDisk full(4096);
+    Settle(save);
+  }
+  EXPECT_FALSE(save.Result());
+  EXPECT_EQ(ReadFile(path), old);
+  EXPECT_FALSE(fs::exists(path + ".tmp"));
   EXPECT_FALSE(Serializer::IsSaving(path));
 }
 
