@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <utility>
@@ -198,19 +199,48 @@ std::u16string Utf16(const std::string& s) {
 
 // ---- numbers ----
 
+// The significant digits of |v| printed to `count` of them, and the decimal exponent.
+std::string PrintedDigits(double v, int count, int& exponent) {
+  char buf[1100];
+  std::snprintf(buf, sizeof buf, "%.*e", count - 1, std::fabs(v));
+  const char* e = std::strchr(buf, 'e');
+  exponent = std::atoi(e + 1);
+  std::string digits;
+  for (const char* p = buf; p < e; ++p)
+    if (*p != '.') digits += *p;
+  return digits;
+}
+
+// The first `precision` significant digits of |v| (not zero), rounded half
+// away from zero from its exact decimal expansion, and its decimal exponent.
+void RoundedDigits(double v, int precision, std::string& digits, int& exponent) {
+  const auto n = static_cast<std::size_t>(precision);
+  std::string all = PrintedDigits(v, precision + 24, exponent);
+  const std::string_view rest = std::string_view(all).substr(n);
+  const bool nearHalf = (rest[0] == '5' && rest.find_first_not_of('0', 1) == std::string_view::npos) ||
+                        rest.starts_with("4999999999");
+  // Near a tie the expansion decides; a double's has at most 767 significant digits.
+  if (nearHalf) all = PrintedDigits(v, 1000, exponent);
+  digits = all.substr(0, n);
+  if (all[n] < '5') return;
+  std::size_t i = n;
+  while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+  if (i > 0) {
+    ++digits[i - 1];
+  } else {
+    digits.insert(digits.begin(), '1');
+    digits.pop_back();
+    ++exponent;
+  }
+}
+
 // The class library's "G" form with `precision` significant digits.
 std::string FormatG(double v, int precision) {
   if (v == 0) return "0";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", precision - 1, v);
-  std::string s(buf);
-  const bool negative = s[0] == '-';
-  if (negative) s.erase(0, 1);
-  const std::size_t e = s.find('e');
-  const int exponent = std::atoi(s.c_str() + e + 1);
+  const bool negative = v < 0;
   std::string digits;
-  for (std::size_t i = 0; i < e; ++i)
-    if (s[i] != '.') digits += s[i];
+  int exponent = 0;
+  RoundedDigits(v, precision, digits, exponent);
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   std::string out = negative ? "-" : "";
   if (exponent > -5 && exponent < precision) {

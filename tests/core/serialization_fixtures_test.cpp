@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,43 @@ std::string Difference(const Bytes& expected, const Bytes& actual) {
   if (i == expected.size() && i == actual.size()) return "";
   return "sizes " + std::to_string(expected.size()) + " and " + std::to_string(actual.size()) +
          ", first difference at offset " + std::to_string(i);
+}
+
+TEST(RecordNumbers, PrintInTheClassLibrarysRoundTripForm) {
+  using Serialization::nrbf::FormatDouble;
+  using Serialization::nrbf::FormatSingle;
+  struct SingleCase {
+    float value;
+    const char* printed;
+  };
+  const SingleCase singles[] = {
+      {0.1f, "0.1"},
+      {2.0f / 3.0f, "0.6666667"},
+      {std::nextafter(1.0f, 2.0f), "1.00000012"},
+      {1.0f / 3.0f, "0.333333343"},
+      {std::numeric_limits<float>::denorm_min(), "1.401298E-45"},
+      {std::numeric_limits<float>::max(), "3.40282347E+38"},
+      {1e30f, "1E+30"},
+      {2.5e-6f, "2.5E-06"},
+      {-0.0f, "0"},
+      // Exact ties round half away from zero.
+      {0.1025390625f, "0.102539063"},
+      {-1416.265625f, "-1416.26563"},
+  };
+  for (const SingleCase& c : singles) EXPECT_EQ(FormatSingle(c.value), c.printed) << c.printed;
+  struct DoubleCase {
+    double value;
+    const char* printed;
+  };
+  const DoubleCase doubles[] = {
+      {0.1 + 0.2, "0.30000000000000004"},
+      {1.0 / 3.0, "0.33333333333333331"},
+      {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
+      {std::numeric_limits<double>::max(), "1.7976931348623157E+308"},
+      {123456789012345.625, "123456789012345.63"},
+      {-123456789012345.625, "-123456789012345.63"},
+  };
+  for (const DoubleCase& c : doubles) EXPECT_EQ(FormatDouble(c.value), c.printed) << c.printed;
 }
 
 TEST(RecordFixtures, EveryReferenceMessageHasASample) {
