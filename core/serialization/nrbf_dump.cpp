@@ -754,7 +754,7 @@ std::string Dump(const Message& message, Budget& budget, const ReadLimits& limit
 std::string DumpBytes(std::span<const std::uint8_t> data) {
   ReadLimits limits;
   limits.strict = true;
-  Budget budget(data.size() * 128 + (4u << 20));
+  Budget budget(data.size() * limits.budgetPerInputByte + limits.budgetBase);
   const Message message = Parse(data, limits, budget);
   return Dump(message, budget, limits);
 }

@@ -22,7 +22,8 @@ namespace Serialization::nrbf {
 // that is null or there twice, ...).
 std::string Dump(const Message& message, Budget& budget, const ReadLimits& limits = {});
 
-// Parses strictly (nothing may follow MessageEnd) and dumps.
+// Parses strictly (nothing may follow MessageEnd) and dumps, within the
+// reader's allowance: 32 bytes per input byte plus 1 MiB.
 std::string DumpBytes(std::span<const std::uint8_t> data);
 
 // Numbers as the dump prints them: the shortest of 7 or 9 significant digits

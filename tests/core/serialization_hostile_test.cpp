@@ -98,7 +98,7 @@ bool ReadsAsNothing(const Bytes& bytes, bool dump = true) {
     } catch (const FormatError&) {
     }
   });
-  EXPECT_LE(dumpPeak, static_cast<std::int64_t>(4 * Allowance(bytes.size())));
+  EXPECT_LE(dumpPeak, static_cast<std::int64_t>(Allowance(bytes.size())));
   return failed;
 }
 
@@ -229,6 +229,37 @@ TEST_F(RecordsHostile, HugeDeclaredLengthsAndCountsAllocateNothing) {
   list.U8(9).I32(2).I32(0x7FFFFFFF).I32(0);
   list.U8(17).I32(2).I32(0x7FFFFFFF).U8(14).I32(0x7FFFFFFF).End();
   EXPECT_TRUE(ReadsAsNothing<List<std::string>>(list.b));
+}
+
+TEST_F(RecordsHostile, TheDumpStaysWithinTheReadersAllowance) {
+  // 5 MiB of floats, and a few bytes that stand for many nulls: each is
+  // dumped or refused, and holds no more than the allowance while at it.
+  Raw floats;
+  floats.Header().U8(15).I32(1).I32(5 << 18).U8(11);
+  for (std::int32_t i = 0; i < (5 << 18); ++i) {
+    const float v = static_cast<float>(i) / 7.0f;
+    floats.b.insert(floats.b.end(), reinterpret_cast<const std::uint8_t*>(&v),
+                    reinterpret_cast<const std::uint8_t*>(&v) + 4);
+  }
+  floats.End();
+  const Bytes nulls = Raw().Header().U8(16).I32(1).I32(40000).U8(14).I32(40000).End().b;
+  for (const Bytes* bytes : {static_cast<const Bytes*>(&floats.b), &nulls}) {
+    SCOPED_TRACE(bytes->size());
+    std::string refusal;
+    const std::int64_t peak = PeakHeap([&] {
+      try {
+        Serialization::nrbf::DumpBytes(*bytes);
+      } catch (const FormatError& e) {
+        refusal = e.what();
+      }
+    });
+    EXPECT_LE(peak, static_cast<std::int64_t>(Allowance(bytes->size())));
+    if (bytes == &nulls) {
+      // 40,000 nulls shown take more than 32 bytes per input byte plus 1 MiB.
+      EXPECT_NE(refusal.find("(" + std::to_string(bytes->size() * 32 + (1 << 20)) + " bytes)"), std::string::npos)
+          << refusal;
+    }
+  }
 }
 
 // A chain of records, each holding the next.
