@@ -8,6 +8,7 @@
 #include "catalogue/images_info.h"
 #include "catalogue_support.h"
 #include "core/local_data_manager.h"
+#include "tests/support/full_disk.h"
 
 namespace catalogue_test {
 namespace {
@@ -62,14 +63,29 @@ TEST_F(LocalStoreTest, WritesGoThroughATemporaryFile) {
   WriteText(downloads() / "t.bin", "complete");
   WriteText(downloads() / "t.bin.tmp", "compl");
   EXPECT_EQ(Run(LocalDataManager::GetLocalFileBytes("t.bin", false, false)), B("complete"));
+  // A second name for the old file shows whether its bytes were rewritten in place.
+  std::filesystem::create_hard_link(downloads() / "t.bin", downloads() / "old.bin");
   EXPECT_TRUE(Run(LocalDataManager::SaveToLocalBytes("t.bin", B("second version"))));
   EXPECT_EQ(ReadText(downloads() / "t.bin"), "second version");
+  EXPECT_EQ(ReadText(downloads() / "old.bin"), "complete");
   EXPECT_FALSE(std::filesystem::exists(downloads() / "t.bin.tmp"));
 
   // The downloads folder removed behind the app's back: the first attempt recreates it.
   std::filesystem::remove_all(downloads());
   EXPECT_TRUE(Run(LocalDataManager::SaveToLocalBytes("t.bin", B("again"))));
   EXPECT_EQ(ReadText(downloads() / "t.bin"), "again");
+}
+
+TEST_F(LocalStoreTest, AWriteThatFailsMidwayKeepsTheOldFile) {
+  WriteText(downloads() / "t.bin", "complete");
+  bool saved = true;
+  {
+    test_support::FullDisk full(4096);
+    saved = Run(LocalDataManager::SaveToLocalBytes("t.bin", Bytes(20000, 0x5A)));
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(Run(LocalDataManager::GetLocalFileBytes("t.bin", false, false)), B("complete"));
+  EXPECT_FALSE(std::filesystem::exists(downloads() / "t.bin.tmp"));
 }
 
 TEST_F(LocalStoreTest, UnsafeNamesAreRefused) {
