@@ -42,10 +42,35 @@ bool Accepted(const ServerConnector::RequestResultPtr& result, const ServerConne
   return result && result->IsSuccess && (!predicate || predicate(result));
 }
 
-// One line when a content host cannot be reached (down, refused, timed out).
-void WarnIfUnreachable(engine::WebRequest& request) {
-  if (request.IsNetworkError()) engine::Log::Warning("content server: " + request.url() + " unreachable: " + request.error());
+// The one log line of a failed request or a refused reply: host, path and
+// reason, server text escaped and cut.
+void LogRefused(std::string_view url, std::string_view reason) {
+  std::string_view rest = url;
+  if (const size_t scheme = rest.find("://"); scheme != std::string_view::npos) rest.remove_prefix(scheme + 3);
+  const size_t slash = rest.find('/');
+  const std::string_view host = rest.substr(0, slash);
+  const std::string_view path = slash == std::string_view::npos ? std::string_view("/") : rest.substr(slash);
+  core::DDebug::LogWarning("content server: host " + engine::web::LogExcerpt(host, 120) + ", path " +
+                           engine::web::LogExcerpt(path, 200) + ": " + engine::web::LogExcerpt(reason));
 }
+
+// A request that ended without a reply (down, refused, reset, timed out)
+// names its host as unreachable; one that got an answer says what was wrong.
+void LogFailed(engine::WebRequest& request) {
+  if (request.responseCode() == 0)
+    core::DDebug::LogWarning("content server: " + engine::web::LogExcerpt(request.url()) +
+                             " unreachable: " + engine::web::LogExcerpt(request.error()));
+  else
+    LogRefused(request.url(), request.error());
+}
+
+// What a reply starts with, for the log.
+std::string ReplyExcerpt(const ServerConnector::RequestResult& result) {
+  if (result.ResultBytes) return std::to_string(result.ResultBytes->size()) + " bytes";
+  return "\"" + result.ResultString + "\"";
+}
+
+std::string_view JsonTypeName(const Json& json) { return json.type_name(); }
 
 }  // namespace
 
@@ -81,11 +106,15 @@ bool ServerConnector::IsJsonPredicate(const RequestResultPtr& requestResult) {
 
 engine::Task<ServerConnector::RequestResultPtr> ServerConnector::RequestUrl(std::string url, float timeout,
                                                                            bool isStringResult,
-                                                                           std::shared_ptr<LoadingStatus> status) {
+                                                                           std::shared_ptr<LoadingStatus> status,
+                                                                           std::uint64_t maxBytes,
+                                                                           std::vector<std::string> allowedHosts) {
   auto keep = Keep();
   auto result = std::make_shared<RequestResult>();
   auto request = engine::WebRequest::Get(std::move(url));
   request->SetTimeout(static_cast<int>(timeout));
+  request->SetMaxBytes(maxBytes > 0 ? maxBytes : isStringResult ? MaxJsonBytes : MaxPackageBytes);
+  request->SetAllowedHosts(std::move(allowedHosts));
   request->Send();
   if (!status) {
     co_await request->Wait();
@@ -105,29 +134,37 @@ engine::Task<ServerConnector::RequestResultPtr> ServerConnector::RequestUrl(std:
         // A download that ended during this last wait is kept.
         if (request->IsDone()) break;
         m_lastBalanceSuccess = false;
-        engine::Log::Warning("content server: " + request->url() + " stalled; the download is dropped");
+        LogRefused(request->url(), "stalled; the download is dropped");
         request->Abort();
         co_return nullptr;
       }
     }
     if (!request->IsDone() && status->ShouldCancel()) request->Abort();
   }
-  if (!(status && status->ShouldCancel())) WarnIfUnreachable(*request);
-  if (!request->IsDone() || request->IsHttpError() || request->IsNetworkError()) co_return nullptr;
+  if (!request->IsDone()) co_return nullptr;  // cancelled
+  if (request->IsHttpError() || request->IsNetworkError()) {
+    if (!(status && status->ShouldCancel())) LogFailed(*request);
+    co_return nullptr;
+  }
   result->IsSuccess = true;
+  result->Url = request->url();
   if (isStringResult) result->ResultString = request->Text();
   else result->ResultBytes = request->Bytes();
   co_return result;
 }
 
 engine::Task<std::optional<ServerConnector::Headers>> ServerConnector::RequestUrlHeaders(std::string url,
-                                                                                        float timeout) {
+                                                                                        float timeout,
+                                                                                        std::vector<std::string> allowedHosts) {
   auto request = engine::WebRequest::Head(std::move(url));
   request->SetTimeout(static_cast<int>(timeout));
+  request->SetAllowedHosts(std::move(allowedHosts));
   request->Send();
   co_await request->Wait();
-  WarnIfUnreachable(*request);
-  if (request->IsHttpError() || request->IsNetworkError()) co_return std::nullopt;
+  if (request->IsHttpError() || request->IsNetworkError()) {
+    LogFailed(*request);
+    co_return std::nullopt;
+  }
   co_return request->ResponseHeaders();
 }
 
@@ -145,7 +182,8 @@ engine::Task<std::shared_ptr<ApiUrlInfo::HostList>> ServerConnector::GetServerLi
 
 engine::Task<ServerConnector::RequestResultPtr> ServerConnector::AnyHostRequest(std::string targetFile,
                                                                                bool isStringResult, float time,
-                                                                               Predicate predicate) {
+                                                                               Predicate predicate,
+                                                                               std::uint64_t maxBytes) {
   auto keep = Keep();
   const bool mainHost = targetFile == core::AppPathsConfig::ApiUrlInfoServer;
   std::shared_ptr<ApiUrlInfo::HostList> list = co_await GetServerList(mainHost);
@@ -157,18 +195,20 @@ engine::Task<ServerConnector::RequestResultPtr> ServerConnector::AnyHostRequest(
     if (time < 0) perTry = 4;
     else if (time >= 20) perTry = time;
     else perTry = std::max(4.0f, time - static_cast<float>(engine::Time::timeAsDouble() - start));
-    RequestResultPtr result = co_await RequestUrl(FormUrl(host, targetFile), perTry, isStringResult, nullptr);
+    const std::string url = FormUrl(host, targetFile);
+    RequestResultPtr result = co_await RequestUrl(url, perTry, isStringResult, nullptr, maxBytes, hosts);
     if (Accepted(result, predicate)) {
       m_hosts.SetSuccessHost(host);
       co_return result;
     }
+    if (result && result->IsSuccess) LogRefused(url, "reply refused: " + ReplyExcerpt(*result));
   }
   co_return std::make_shared<RequestResult>();
 }
 
 engine::Task<ServerConnector::RequestResultPtr> ServerConnector::FirstHostRequest(
     std::string targetFile, bool isStringResult, float time, Predicate predicate,
-    std::shared_ptr<LoadingStatus> status) {
+    std::shared_ptr<LoadingStatus> status, std::uint64_t maxBytes) {
   auto keep = Keep();
   const bool balanced = co_await BalanceHosts(targetFile);
   if (!balanced) co_return nullptr;
@@ -176,9 +216,12 @@ engine::Task<ServerConnector::RequestResultPtr> ServerConnector::FirstHostReques
   std::shared_ptr<ApiUrlInfo::HostList> list = co_await GetServerList(mainHost);
   if (!list || list->empty()) co_return nullptr;
   const std::string host = list->front();
-  RequestResultPtr result =
-      co_await RequestUrl(FormUrl(host, targetFile), time < 0 ? 4.0f : time, isStringResult, std::move(status));
+  const std::string url = FormUrl(host, targetFile);
+  std::vector<std::string> hosts(list->begin(), list->end());
+  RequestResultPtr result = co_await RequestUrl(url, time < 0 ? 4.0f : time, isStringResult, std::move(status),
+                                                maxBytes, std::move(hosts));
   if (Accepted(result, predicate)) co_return result;
+  if (result && result->IsSuccess) LogRefused(url, "reply refused: " + ReplyExcerpt(*result));
   co_return std::make_shared<RequestResult>();
 }
 
@@ -195,7 +238,7 @@ engine::Task<bool> ServerConnector::BalanceHosts(std::string targetFile) {
   timed.reserve(hosts.size());
   for (const std::string& host : hosts) {
     const double sent = engine::Time::timeAsDouble();
-    std::optional<Headers> headers = co_await RequestUrlHeaders(FormUrl(host, targetFile), 2);
+    std::optional<Headers> headers = co_await RequestUrlHeaders(FormUrl(host, targetFile), 2, hosts);
     HostsSorted entry;
     entry.Host = host;
     if (headers) {
@@ -229,8 +272,11 @@ engine::Task<std::optional<Json>> ServerConnector::GetJson(std::string path, flo
   try {
     auto parse = [text = std::move(result->ResultString)] { return Json::parse(text); };
     Json root = co_await engine::RunOnPool(std::move(parse));
+    if (!root.is_object())
+      LogRefused(result->Url, std::string("JSON root is ") + std::string(JsonTypeName(root)) + ", not an object");
     co_return root;
   } catch (const std::exception& e) {
+    LogRefused(result->Url, std::string("unreadable JSON: ") + e.what());
     core::CrashReporter::RecordException(e.what());
   }
   co_return std::nullopt;
@@ -248,18 +294,24 @@ engine::Task<ImagesInfoPtr> ServerConnector::GetCatalogue(std::string path) {
   RequestResultPtr result = co_await AnyHostRequest(std::move(path), true, 3, &IsJsonPredicate);
   if (!result || !result->IsSuccess) co_return nullptr;
   const std::string_view text = Trim(result->ResultString);
-  if (text.empty() || text.front() != '{') throw std::runtime_error("catalogue reply is not a JSON object");
+  if (text.empty() || text.front() != '{') {
+    LogRefused(result->Url, "catalogue reply is not a JSON object");
+    throw std::runtime_error("catalogue reply is not a JSON object");
+  }
   // The catalogue's own reader: a generic ordered parse is slow on large replies.
   auto build = [reply = std::string(text)] { return ImagesInfo::CreateFromReplyText(reply); };
   ImagesInfoPtr images;
   try {
     images = co_await engine::RunOnPool(std::move(build));
   } catch (const std::exception& e) {
-    core::DDebug::LogError(std::string("catalogue reply unreadable: ") + e.what());
+    core::DDebug::LogError(std::string("catalogue reply unreadable: ") + engine::web::LogExcerpt(e.what()));
     core::CrashReporter::RecordException(e.what());
     co_return nullptr;
   }
-  if (!images || images->Count() == 0) co_return nullptr;
+  if (!images || images->Count() == 0) {
+    LogRefused(result->Url, "catalogue reply without a usable record");
+    co_return nullptr;
+  }
   co_return images;
 }
 
@@ -290,7 +342,8 @@ engine::Task<ApiUrlInfoPtr> ServerConnector::GetApiUrlInfo(float time) {
 }
 
 engine::Task<std::optional<std::string>> ServerConnector::GetLockitText() {
-  RequestResultPtr result = co_await AnyHostRequest(core::AppPathsConfig::LockitServerFile, true, 7);
+  RequestResultPtr result =
+      co_await AnyHostRequest(core::AppPathsConfig::LockitServerFile, true, 7, &IsJsonPredicate);
   if (!result || !result->IsSuccess) co_return std::nullopt;
   const std::string_view text = Trim(result->ResultString);
   if (text.empty()) co_return std::nullopt;
@@ -304,7 +357,7 @@ engine::Task<std::shared_ptr<core::LockitInfo>> ServerConnector::GetLockit() {
     std::shared_ptr<core::LockitInfo> table = co_await core::LockitInfo::CreateNew(std::move(*text));
     co_return table;
   } catch (const std::exception& e) {
-    core::DDebug::LogError(std::string("lockit not on server: error\n") + e.what());
+    core::DDebug::LogError(std::string("lockit not on server: error\n") + engine::web::LogExcerpt(e.what()));
   }
   co_return nullptr;
 }
@@ -318,38 +371,42 @@ engine::Task<bool> ServerConnector::UpdateLockitByLocal(std::string local,
 }
 
 engine::Task<std::shared_ptr<ImagesRatingInfo>> ServerConnector::GetRating() {
-  RequestResultPtr result = co_await AnyHostRequest(core::AppPathsConfig::RatingServer, true, 7);
+  RequestResultPtr result = co_await AnyHostRequest(core::AppPathsConfig::RatingServer, true, 7, &IsJsonPredicate);
   if (!result || !result->IsSuccess) co_return nullptr;
   try {
     const std::string_view trimmed = Trim(result->ResultString);
     if (trimmed.empty()) co_return nullptr;
     auto parse = [text = std::string(trimmed)] { return Json::parse(text); };
     Json root = co_await engine::RunOnPool(std::move(parse));
-    if (!root.is_object() || root.empty()) co_return nullptr;
+    if (!root.is_object() || root.empty()) {
+      LogRefused(result->Url, "rating reply is not an object with members");
+      co_return nullptr;
+    }
     auto build = [reply = std::move(root)] { return std::make_shared<ImagesRatingInfo>(reply); };
     std::shared_ptr<ImagesRatingInfo> rating = co_await engine::RunOnPool(std::move(build));
     if (!rating || !rating->Initialized) co_return nullptr;
     co_return rating;
   } catch (const std::exception& e) {
-    core::DDebug::LogError(std::string("rating not on server: error\n") + e.what());
+    core::DDebug::LogError(std::string("rating not on server: error\n") + engine::web::LogExcerpt(e.what()));
   }
   co_return nullptr;
 }
 
 engine::Task<std::optional<ServerConnector::Bytes>> ServerConnector::GetRawBytes(std::string fileName) {
-  std::optional<Bytes> bytes = co_await GetRawBytes(std::move(fileName), 20, true, nullptr);
+  std::optional<Bytes> bytes = co_await GetRawBytes(std::move(fileName), 20, true, nullptr, MaxPreviewBytes);
   co_return bytes;
 }
 
 engine::Task<std::optional<ServerConnector::Bytes>> ServerConnector::GetRawBytes(std::string fileName,
                                                                                 float timeout, bool anyHost,
-                                                                                std::shared_ptr<LoadingStatus> status) {
+                                                                                std::shared_ptr<LoadingStatus> status,
+                                                                                std::uint64_t maxBytes) {
   auto keep = Keep();
   RequestResultPtr result;
   if (anyHost) {
-    result = co_await AnyHostRequest(std::move(fileName), false, timeout);
+    result = co_await AnyHostRequest(std::move(fileName), false, timeout, nullptr, maxBytes);
   } else {
-    result = co_await FirstHostRequest(std::move(fileName), false, timeout, nullptr, std::move(status));
+    result = co_await FirstHostRequest(std::move(fileName), false, timeout, nullptr, std::move(status), maxBytes);
   }
   if (!result || !result->IsSuccess || !result->ResultBytes) co_return std::nullopt;
   co_return std::move(*result->ResultBytes);

@@ -41,6 +41,7 @@ class ServerConnector : public ContentServer, public std::enable_shared_from_thi
     bool IsSuccess = false;
     std::string ResultString;
     std::optional<Bytes> ResultBytes;
+    std::string Url;  // where the reply came from
   };
   using RequestResultPtr = std::shared_ptr<RequestResult>;
   using Predicate = std::function<bool(const RequestResultPtr&)>;
@@ -54,6 +55,13 @@ class ServerConnector : public ContentServer, public std::enable_shared_from_thi
 
   // The "images" file; the other names come from AppPathsConfig.
   static constexpr const char* ImagesServerFile = "images";
+
+  // Largest reply accepted per kind, in bytes, each well above the largest
+  // real file; a reply over it is aborted, logged and fails.
+  static constexpr std::uint64_t MaxJsonBytes = 64ull << 20;
+  static constexpr std::uint64_t MaxPackageBytes = 512ull << 20;
+  static constexpr std::uint64_t MaxPreviewBytes = 32ull << 20;
+  static constexpr std::uint64_t MaxIconBytes = 8ull << 20;
 
   // The built-in main host (main-host mode), the current App's. Tests and a
   // run against a local content folder point it elsewhere.
@@ -77,43 +85,54 @@ class ServerConnector : public ContentServer, public std::enable_shared_from_thi
   // "servers" with the budget `time` in seconds, from the current host only.
   // A bad reply throws (the held list is not replaced).
   engine::Task<ApiUrlInfoPtr> GetApiUrlInfo(float time);
-  // "localization" as a table; failures are logged and give nothing.
+  // "localization" as a table; failures are logged and give nothing. A
+  // reply that is not JSON is refused like a failed one (the next host is
+  // asked).
   engine::Task<std::shared_ptr<core::LockitInfo>> GetLockit() override;
   // The same file as trimmed text.
   engine::Task<std::optional<std::string>> GetLockitText() override;
   // "localization/localization/<local>" applied to `lockitInfo`.
   engine::Task<bool> UpdateLockitByLocal(std::string local, std::shared_ptr<core::LockitInfo> lockitInfo) override;
-  // "rating"; failures are logged and give nothing.
+  // "rating"; failures are logged and give nothing; a reply that is not
+  // JSON is refused.
   engine::Task<std::shared_ptr<ImagesRatingInfo>> GetRating() override;
-  // Any host, 20 s.
+  // Any host, 20 s, up to MaxPreviewBytes (previews, screenshots, number
+  // models, icons).
   engine::Task<std::optional<Bytes>> GetRawBytes(std::string fileName) override;
   // With `anyHost` any host (status unused); otherwise the first host after
-  // balancing, reporting to and cancelled by `status`.
+  // balancing, reporting to and cancelled by `status`. Up to `maxBytes`.
   engine::Task<std::optional<Bytes>> GetRawBytes(std::string fileName, float timeout, bool anyHost,
-                                                 std::shared_ptr<LoadingStatus> status);
+                                                 std::shared_ptr<LoadingStatus> status,
+                                                 std::uint64_t maxBytes = MaxPackageBytes);
 
   // ---- requests ----
 
   // host + "db/" or "db_test/" + path.
   static std::string FormUrl(const std::string& host, const std::string& path);
-  // One GET; nothing on failure. With a status: progress every 0.5 s, the
-  // stall rule, and cancel.
+  // One GET; nothing on failure, which is logged. With a status: progress
+  // every 0.5 s, the stall rule, and cancel. `maxBytes` 0: the kind's limit
+  // (MaxJsonBytes for text, MaxPackageBytes for bytes). Redirects lead only
+  // to `allowedHosts` when given.
   engine::Task<RequestResultPtr> RequestUrl(std::string url, float timeout, bool isStringResult,
-                                            std::shared_ptr<LoadingStatus> status = nullptr);
-  // One HEAD; the response headers, or nothing on failure.
-  engine::Task<std::optional<Headers>> RequestUrlHeaders(std::string url, float timeout);
+                                            std::shared_ptr<LoadingStatus> status = nullptr,
+                                            std::uint64_t maxBytes = 0, std::vector<std::string> allowedHosts = {});
+  // One HEAD; the response headers, or nothing on failure (logged).
+  engine::Task<std::optional<Headers>> RequestUrlHeaders(std::string url, float timeout,
+                                                         std::vector<std::string> allowedHosts = {});
   static bool IsJsonPredicate(const RequestResultPtr& requestResult);
 
   // ---- hosts and balancing ----
 
   engine::Task<std::shared_ptr<ApiUrlInfo::HostList>> GetServerList(bool mainHost);
-  // The first accepted result, or an empty one.
+  // The first accepted result, or an empty one. A reply the predicate
+  // refuses is logged. `maxBytes` as for RequestUrl.
   engine::Task<RequestResultPtr> AnyHostRequest(std::string targetFile, bool isStringResult, float time,
-                                                Predicate predicate = nullptr);
+                                                Predicate predicate = nullptr, std::uint64_t maxBytes = 0);
   // The result from the first host after balancing, an empty result, or nothing.
   engine::Task<RequestResultPtr> FirstHostRequest(std::string targetFile, bool isStringResult, float time,
                                                   Predicate predicate = nullptr,
-                                                  std::shared_ptr<LoadingStatus> status = nullptr);
+                                                  std::shared_ptr<LoadingStatus> status = nullptr,
+                                                  std::uint64_t maxBytes = 0);
   engine::Task<bool> BalanceHosts(std::string targetFile);
 
   HostsCache& Hosts() { return m_hosts; }
@@ -124,7 +143,8 @@ class ServerConnector : public ContentServer, public std::enable_shared_from_thi
 
  private:
   // The JSON fetch: any-host text request with the JSON test, parsed on the
-  // pool; nothing on failure (a parse error goes to the crash reporter).
+  // pool; nothing on failure (a parse error is logged and goes to the crash
+  // reporter). A root that is not an object is logged and returned.
   engine::Task<std::optional<Json>> GetJson(std::string path, float time);
   engine::Task<ImagesInfoPtr> GetCatalogue(std::string path);
   std::shared_ptr<ServerConnector> Keep();

@@ -8,7 +8,9 @@
 #include <condition_variable>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -24,8 +26,12 @@ namespace web {
 // What the worker and the request share. The worker writes the response
 // fields until it sets `done`; the main thread reads them only after.
 struct Transfer {
-  std::string url;
+  std::string url;  // the current address: the request's, then each redirect's
   bool head = false;
+  std::uint64_t maxBytes = 0;
+  std::vector<std::string> allowedHosts;
+  int redirects = 0;
+  std::string failure;  // why the worker ended it, when not a transfer error
   CURL* easy = nullptr;
   std::vector<std::uint8_t> body;
   std::map<std::string, std::string> headers;
@@ -47,10 +53,16 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
+std::string OverLimit(std::uint64_t limit) { return "Reply over " + std::to_string(limit) + " bytes"; }
+
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   if (t->abort.load(std::memory_order_relaxed)) return 0;  // ends the transfer with a write error
   const size_t n = size * count;
+  if (t->maxBytes > 0 && t->body.size() + n > t->maxBytes) {
+    t->failure = OverLimit(t->maxBytes);
+    return 0;
+  }
   t->body.insert(t->body.end(), reinterpret_cast<const std::uint8_t*>(data),
                  reinterpret_cast<const std::uint8_t*>(data) + n);
   return n;
@@ -66,7 +78,16 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   }
   const size_t colon = line.find(':');
   if (colon != std::string_view::npos && colon > 0) {
-    t->headers[Trim(line.substr(0, colon))] = Trim(line.substr(colon + 1));
+    std::string name = Trim(line.substr(0, colon));
+    std::string value = Trim(line.substr(colon + 1));
+    if (t->maxBytes > 0 && !t->head && strcasecmp(name.c_str(), "Content-Length") == 0) {
+      const unsigned long long declared = std::strtoull(value.c_str(), nullptr, 10);
+      if (declared > t->maxBytes) {
+        t->failure = OverLimit(t->maxBytes);
+        return 0;  // ends the transfer before the body
+      }
+    }
+    t->headers[std::move(name)] = std::move(value);
   }
   return n;
 }
@@ -170,9 +191,8 @@ class Worker {
     t->easy = e;
     curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 32L);
+    // Redirects are followed here, in End, where each target is checked.
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
     curl_easy_setopt(e, CURLOPT_TIMEOUT, kHardTimeoutSeconds);
@@ -204,12 +224,38 @@ class Worker {
     curl_multi_remove_handle(m_multi, e);
     long status = 0;
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    char* location = nullptr;
+    if (code == CURLE_OK && status >= 300 && status < 400) curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &location);
+    const std::string redirect = location ? location : "";
     curl_easy_cleanup(e);
     t->easy = nullptr;
     t->status = status;
     t->code = code;
+    if (!redirect.empty() && !t->abort.load(std::memory_order_relaxed)) {
+      t->failure = RefusedRedirect(*t, redirect);
+      if (t->failure.empty()) {
+        t->url = redirect;
+        t->body.clear();
+        t->headers.clear();
+        t->received.store(0, std::memory_order_relaxed);
+        t->total.store(0, std::memory_order_relaxed);
+        Start(t);
+        return;
+      }
+    }
     t->done.store(true, std::memory_order_release);
     Decrement();
+  }
+
+  // Why the redirect of `t` to `target` is not followed; empty when it is.
+  static std::string RefusedRedirect(Transfer& t, const std::string& target) {
+    if (++t.redirects > kMaxRedirects) return "Too many redirects (more than " + std::to_string(kMaxRedirects) + ")";
+    const std::string host = HostOf(target);
+    if (host.empty()) return "Redirect to an unsupported address: " + LogExcerpt(target, 120);
+    if (!t.allowedHosts.empty() &&
+        std::find(t.allowedHosts.begin(), t.allowedHosts.end(), host) == t.allowedHosts.end())
+      return "Redirect to a host outside the allowed hosts: " + LogExcerpt(host, 120);
+    return "";
   }
 
   void Decrement() {
@@ -304,6 +350,57 @@ bool HasFetchableScheme(std::string_view url) {
 
 }  // namespace
 
+std::string HostOf(std::string_view url) {
+  CURLU* u = curl_url();
+  if (!u) return "";
+  std::string result;
+  if (curl_url_set(u, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK) {
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+      std::string s = scheme;
+      for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (s == "http" || s == "https") {
+        result = std::string(host) + ":" + port;
+        for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+  }
+  curl_url_cleanup(u);
+  return result;
+}
+
+std::string LogExcerpt(std::string_view text, std::size_t maxChars) {
+  std::string out;
+  const std::size_t n = std::min(text.size(), maxChars);
+  out.reserve(n + 8);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20 || c >= 0x7f) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\x%02x", c);
+          out += hex;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  if (text.size() > maxChars) out += "...";
+  return out;
+}
+
 std::size_t ActiveTransfers() {
   const WorkerSlot* slot = World().Find<WorkerSlot>();
   return slot && slot->worker ? slot->worker->Count() : 0;
@@ -341,9 +438,20 @@ void WebRequest::Send() {
   m_transfer = std::make_shared<web::Transfer>();
   m_transfer->url = m_url;
   m_transfer->head = m_method == Method::Head;
+  m_transfer->maxBytes = m_maxBytes;
+  m_transfer->allowedHosts = m_allowedHosts;
   std::shared_ptr<web::Worker> worker = web::CurrentWorker();
   m_worker = worker;
   worker->Add(m_transfer);
+}
+
+void WebRequest::SetAllowedHosts(std::vector<std::string> hosts) {
+  m_allowedHosts.clear();
+  for (std::string& host : hosts) {
+    if (host.find("://") != std::string::npos) host = web::HostOf(host);
+    else for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!host.empty()) m_allowedHosts.push_back(std::move(host));
+  }
 }
 
 void WebRequest::Finish(Result result, std::string error) {
@@ -363,7 +471,9 @@ void WebRequest::Collect() {
   m_bytes = std::move(t.body);
   m_headers = std::move(t.headers);
   m_responseCode = t.status;
-  if (t.code != CURLE_OK) {
+  if (!t.failure.empty()) {
+    Finish(Result::ConnectionError, std::move(t.failure));
+  } else if (t.code != CURLE_OK) {
     std::string message = t.errorBuffer[0] ? std::string(t.errorBuffer) : std::string(curl_easy_strerror(t.code));
     Finish(Result::ConnectionError, std::move(message));
   } else if (m_responseCode >= 400) {

@@ -54,6 +54,18 @@ class WebRequest {
   void SetTimeout(int seconds) { m_timeout = seconds; }
   int timeout() const { return m_timeout; }
 
+  // Largest body accepted, in bytes; 0: no limit. A reply that declares or
+  // delivers more is aborted and fails with a connection error "Reply over
+  // N bytes". Set before Send.
+  void SetMaxBytes(std::uint64_t bytes) { m_maxBytes = bytes; }
+  std::uint64_t maxBytes() const { return m_maxBytes; }
+
+  // Hosts ("host:port", or addresses whose host and port are taken) that a
+  // redirect may lead to; empty: any host. Set before Send. At most
+  // kMaxRedirects redirects are followed, to http or https only; any other
+  // fails with a connection error naming the reason.
+  void SetAllowedHosts(std::vector<std::string> hosts);
+
   // Hands the request to the worker. Only http, https and file addresses are
   // fetched; anything else fails at once with a connection error. A second
   // call does nothing.
@@ -110,6 +122,8 @@ class WebRequest {
   Method m_method;
   std::string m_url;
   int m_timeout = 0;
+  std::uint64_t m_maxBytes = 0;
+  std::vector<std::string> m_allowedHosts;  // "host:port", lower case
   bool m_sent = false;
   bool m_done = false;
   double m_startTime = 0;
@@ -123,6 +137,15 @@ class WebRequest {
 };
 
 namespace web {
+// Redirects one request follows at most.
+inline constexpr int kMaxRedirects = 5;
+// "host:port" of an http(s) address, lower case, with the scheme's default
+// port when none is given; empty when it is no such address.
+std::string HostOf(std::string_view url);
+// Text from a server made fit for one log line: control characters and
+// other bytes outside printable ASCII as escapes ("\n", "\x1b"), cut to
+// `maxChars` characters of the text with "..." after a cut.
+std::string LogExcerpt(std::string_view text, std::size_t maxChars = 300);
 // The worker's hard limit on one transfer, in seconds (a safety net; the
 // request's own time-out is normally far shorter).
 inline constexpr long kHardTimeoutSeconds = 600;

@@ -148,7 +148,7 @@ TEST_F(FilesTest, RatingsNeedAnObjectWithMembers) {
 
   Serve("rating", R"({"r1": {"id": "cat", "popularity": "high"}})");
   EXPECT_FALSE(Await(connector_->GetRating()));
-  Serve("rating", "{ broken");
+  Serve("rating", "{ broken }");
   EXPECT_FALSE(Await(connector_->GetRating()));
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "rating not on server: error\n"));
 }
@@ -165,7 +165,7 @@ TEST_F(FilesTest, LocalisationTableAndLocaleUpdates) {
   EXPECT_EQ(**text, "Servus");
   EXPECT_FALSE(Await(connector_->UpdateLockitByLocal("fr", table)));
 
-  Serve("localization", "not json at all");
+  Serve("localization", "{ not json at all }");
   EXPECT_FALSE(Await(connector_->GetLockit()));
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "lockit not on server: error\n"));
   Serve("localization", "   ");

@@ -15,6 +15,9 @@
 // answer), Truncated (Content-Length of the whole file, half the body, then
 // close), Html200 (an HTML error page with status 200), Stall (headers and
 // the first StallAfter() bytes, then nothing until Release/ReleaseBytes).
+// Endless (status 200, no Content-Length, a body that never ends until the
+// client goes). SetRedirect(path, location) answers that path with a 302 to
+// `location` (taken as given: relative, another host, file://).
 // HEAD requests get the headers of what a GET would get (no stall).
 //
 // Several servers are several hosts. Each connection is answered once and
@@ -53,7 +56,7 @@
 
 namespace testsupport {
 
-enum class Mode { Normal, Fail500, Fail404, Reset, Truncated, Html200, Stall };
+enum class Mode { Normal, Fail500, Fail404, Reset, Truncated, Html200, Stall, Endless };
 
 class TestHttpServer {
  public:
@@ -87,6 +90,10 @@ class TestHttpServer {
   void SetMode(const std::string& path, Mode mode) {
     std::lock_guard lock(m_mutex);
     m_pathModes[path] = mode;
+  }
+  void SetRedirect(const std::string& path, std::string location) {
+    std::lock_guard lock(m_mutex);
+    m_redirects[path] = std::move(location);
   }
   void ClearPathModes() {
     std::lock_guard lock(m_mutex);
@@ -308,9 +315,11 @@ class TestHttpServer {
     Mode mode;
     double delay;
     std::optional<File> file;
+    std::optional<std::string> redirect;
     {
       std::lock_guard lock(m_mutex);
       ++m_counts[{method, path}];
+      if (auto r = m_redirects.find(path); r != m_redirects.end()) redirect = r->second;
       auto it = m_pathModes.find(path);
       mode = it != m_pathModes.end() ? it->second : m_mode;
       delay = m_delay;
@@ -331,6 +340,14 @@ class TestHttpServer {
       return SendAll(fd, h.data(), h.size());
     };
     bool ok = true;
+    if (redirect) {
+      const std::string h = "HTTP/1.1 302 Found\r\nLocation: " + *redirect +
+                            "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+      ok = SendAll(fd, h.data(), h.size());
+      if (ok) ++m_completed;
+      Close(fd, !ok);
+      return;
+    }
     switch (mode) {
       case Mode::Reset:
         Close(fd, true);
@@ -339,6 +356,14 @@ class TestHttpServer {
         const std::string body = "Internal Server Error";
         ok = answer(500, "Internal Server Error", "text/plain", body.size()) &&
              (isHead || SendAll(fd, body.data(), body.size()));
+        break;
+      }
+      case Mode::Endless: {
+        const std::string h = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n";
+        ok = SendAll(fd, h.data(), h.size());
+        const std::string chunk(16384, ' ');
+        while (ok && !isHead) ok = SendAll(fd, chunk.data(), chunk.size());
+        ok = true;  // ended by the client
         break;
       }
       case Mode::Html200: {
@@ -399,6 +424,7 @@ class TestHttpServer {
   std::map<std::string, File> m_files;
   std::filesystem::path m_folder;
   std::map<std::string, Mode> m_pathModes;
+  std::map<std::string, std::string> m_redirects;
   std::map<std::pair<std::string, std::string>, int> m_counts;
   Mode m_mode = Mode::Normal;
   double m_delay = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_http_server.h"
 #include "engine/app.h"
@@ -257,3 +259,102 @@ TEST_F(WebRequestTest, DestroyingTheAppWhileAwaitingIsSafe) {
 }
 
 }  // namespace
+
+// Redirects: at most five, to http(s) only, and to the allowed hosts when
+// the caller names them.
+TEST_F(WebRequestTest, RedirectsAreCheckedBeforeTheyAreFollowed) {
+  TestHttpServer other;
+  other.SetFile("f", "other");
+  m_host.SetFile("f", "home");
+  const std::string secret = (m_dir / "secret").string();
+  std::ofstream(secret) << "secret";
+  for (int i = 0; i < 6; ++i) m_host.SetRedirect("r" + std::to_string(i + 1), i == 0 ? "/f" : "/r" + std::to_string(i));
+  m_host.SetRedirect("loop", "/loop");
+  m_host.SetRedirect("file", "file://" + secret);
+  m_host.SetRedirect("away", other.BaseUrl() + "f");
+  struct Case {
+    const char* path;
+    std::vector<std::string> allowed;
+    const char* body;   // nullptr: the request fails
+    const char* error;  // part of the error text
+  };
+  const std::vector<std::string> home{m_host.BaseUrl()};
+  const Case cases[] = {
+      {"r1", {}, "home", ""},
+      {"r5", home, "home", ""},
+      {"r6", {}, nullptr, "Too many redirects"},
+      {"loop", {}, nullptr, "Too many redirects"},
+      {"file", {}, nullptr, "unsupported address"},
+      {"away", {}, "other", ""},
+      {"away", home, nullptr, "outside the allowed hosts"},
+      {"away", {m_host.BaseUrl(), "127.0.0.1:" + std::to_string(other.Port())}, "other", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto r = WebRequest::Get(m_host.BaseUrl() + c.path);
+    r->SetAllowedHosts(c.allowed);
+    ASSERT_TRUE(SendAndWait(*r));
+    if (c.body) {
+      EXPECT_TRUE(r->IsSuccess()) << r->error();
+      EXPECT_EQ(r->Text(), c.body);
+    } else {
+      EXPECT_TRUE(r->IsNetworkError());
+      EXPECT_NE(r->error().find(c.error), std::string::npos) << r->error();
+      EXPECT_EQ(r->Text().find("secret"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(m_host.Count("loop"), engine::web::kMaxRedirects + 1);
+  EXPECT_EQ(other.Count("f"), 2);
+}
+
+TEST_F(WebRequestTest, RepliesOverTheSizeLimitAreAbortedWhileReceiving) {
+  m_host.SetFile("f", std::string(1000, 'a'));
+  m_host.SetMode("endless", Mode::Endless);
+  struct Case {
+    const char* path;
+    std::uint64_t limit;
+    bool success;
+  };
+  const Case cases[] = {
+      {"f", 1000, true},
+      {"f", 999, false},  // declared too long
+      {"f", 0, true},
+      {"endless", 1 << 20, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.limit));
+    auto r = WebRequest::Get(m_host.BaseUrl() + c.path);
+    r->SetMaxBytes(c.limit);
+    ASSERT_TRUE(SendAndWait(*r));
+    EXPECT_EQ(r->IsSuccess(), c.success);
+    if (!c.success) {
+      EXPECT_TRUE(r->IsNetworkError());
+      EXPECT_EQ(r->error(), "Reply over " + std::to_string(c.limit) + " bytes");
+      EXPECT_LE(r->Bytes().size(), c.limit);
+    }
+  }
+  EXPECT_TRUE(TransfersEnd());
+}
+
+TEST(WebLogExcerptTest, EscapesAndCutsServerText) {
+  struct Case {
+    std::string text;
+    std::size_t max;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"plain", 300, "plain"},
+      {"a\nb\r\tc\\", 300, "a\\nb\\r\\tc\\\\"},
+      {std::string("\x1b[2J\0x", 6) + "\xc3\xa9", 300, "\\x1b[2J\\x00x\\xc3\\xa9"},
+      {std::string(400, 'h'), 300, std::string(300, 'h') + "..."},
+      {"", 300, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(engine::web::LogExcerpt(c.text, c.max), c.logged);
+}
+
+TEST(WebHostOfTest, HostAndPortOfHttpAddresses) {
+  EXPECT_EQ(engine::web::HostOf("http://Example.COM/db/x"), "example.com:80");
+  EXPECT_EQ(engine::web::HostOf("https://a.b:8443"), "a.b:8443");
+  EXPECT_EQ(engine::web::HostOf("file:///etc/passwd"), "");
+  EXPECT_EQ(engine::web::HostOf("not an address"), "");
+}
