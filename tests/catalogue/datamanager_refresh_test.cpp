@@ -108,6 +108,23 @@ TEST_F(DataManagerTest, ServerDropsPicturesWithoutSavedWorksAndTheirFiles) {
   EXPECT_FALSE(std::filesystem::exists(downloads() / "gone.asi2"));
 }
 
+// A record skipped as malformed still names a picture the server lists: the
+// picture and its cached files stay.
+TEST_F(DataManagerTest, MalformedRecordKeepsItsCachedPicture) {
+  ShipCatalogue({"embedded_1", "embedded_2", "cached"});
+  WriteText(downloads() / "cached.asi2", "preview");
+  Json bad = Record("cached", 7);
+  bad["le"] = "soon";
+  server_->versions = R"({"versions": {"images": 2}})";
+  server_->images = Reply({Record("fresh", 9000000000000000), bad});
+  DataManager& dm = Make();
+  Run(dm.Init());
+  auto images = Run(dm.GetImages(false));
+  EXPECT_TRUE(images->GetImageInfoByID("fresh"));
+  EXPECT_TRUE(images->GetImageInfoByID("cached"));
+  EXPECT_TRUE(std::filesystem::exists(downloads() / "cached.asi2"));
+}
+
 TEST_F(DataManagerTest, BonusPicturesOpenAndMoveToTheTop) {
   ShipCatalogue({"embedded_1", "embedded_2", "b1"});
   DataManager& dm = Make();
