@@ -1,6 +1,7 @@
 #include "catalogue/data_manager.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 #include "catalogue/catalogue_hooks.h"
@@ -180,7 +181,7 @@ engine::Task<ImagesInfoPtr> DataManager::GetImages(bool server) {
       if (m_imagesInfo && m_imagesInfo->SerializedList) {
         if (!config.TestServer && shipped) {
           std::vector<ImageDataDeletion> deletions;
-          m_imagesInfo->Merge(shipped, false, MakeMergeEnvironment(*shipped), &deletions);
+          m_imagesInfo->Merge(shipped, false, MakeMergeEnvironment(*shipped, false), &deletions);
           for (const auto& d : deletions) DeleteImageData(d.key, d.withPreview, d.withScreenshots);
         }
       } else if (!config.TestServer) {
@@ -262,12 +263,21 @@ engine::Task<bool> DataManager::IsNeedUpdateImagesAsync() {
       !LocalDataManager::ExistsDownloadedFile(AppPathsConfig::ImagesFile);
 }
 
-MergeEnvironment DataManager::MakeMergeEnvironment(const ImagesInfo& incoming) const {
+MergeEnvironment DataManager::MakeMergeEnvironment(const ImagesInfo& incoming, bool isUseDelete) const {
   MergeEnvironment env;
   env.openImageKey = core::CallHook(&CatalogueHooks::CurrentWorkImageKey);
-  if (m_imagesInfo)
-    for (auto& key : m_imagesInfo->KeysMissingFrom(incoming))
-      if (core::CallHook(&CatalogueHooks::IsHaveSaves, key)) env.savedWorkKeys.insert(std::move(key));
+  if (!m_imagesInfo) return env;
+  std::vector<std::string> missing = m_imagesInfo->KeysMissingFrom(incoming);
+  if (!CatalogueHooks::Get().HasSavedWorksCheck()) {
+    // Whether a picture has a saved work cannot be told: none is deleted.
+    if (isUseDelete && !missing.empty())
+      DDebug::LogWarning("No saved-works check: " + std::to_string(missing.size()) +
+                       " pictures missing from the new list are kept");
+    env.savedWorkKeys.insert(std::make_move_iterator(missing.begin()), std::make_move_iterator(missing.end()));
+    return env;
+  }
+  for (auto& key : missing)
+    if (core::CallHook(&CatalogueHooks::IsHaveSaves, key)) env.savedWorkKeys.insert(std::move(key));
   return env;
 }
 
@@ -280,7 +290,7 @@ engine::Task<bool> DataManager::MergeOnPool(ImagesInfoPtr incoming, bool isUseDe
     std::vector<ImageDataDeletion> deletions;
   };
   auto working = base->Clone();
-  auto merge = [working, incoming, isUseDelete, env = MakeMergeEnvironment(*incoming)] {
+  auto merge = [working, incoming, isUseDelete, env = MakeMergeEnvironment(*incoming, isUseDelete)] {
     Outcome o;
     o.changed = working->Merge(incoming, isUseDelete, env, &o.deletions);
     return o;

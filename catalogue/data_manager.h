@@ -138,7 +138,9 @@ class DataManager : public engine::Component {
   void OnDestroy() override;
 
  private:
-  MergeEnvironment MakeMergeEnvironment(const ImagesInfo& incoming) const;
+  // With `isUseDelete` the merge may delete pictures: without a saved-works
+  // check every picture it would drop is kept (and that is logged).
+  MergeEnvironment MakeMergeEnvironment(const ImagesInfo& incoming, bool isUseDelete) const;
   // Merges `incoming` into the held catalogue on the pool; the result of the merge.
   engine::Task<bool> MergeOnPool(ImagesInfoPtr incoming, bool isUseDelete);
   engine::Task<bool> SaveImages();

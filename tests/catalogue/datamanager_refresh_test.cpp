@@ -125,6 +125,30 @@ TEST_F(DataManagerTest, MalformedRecordKeepsItsCachedPicture) {
   EXPECT_TRUE(std::filesystem::exists(downloads() / "cached.asi2"));
 }
 
+// Without a saved-works check no picture is dropped, and that is logged.
+TEST_F(DataManagerTest, WithoutSavedWorksCheckNoPictureIsDeleted) {
+  catalogue::CatalogueHooks hooks;
+  EXPECT_FALSE(hooks.HasSavedWorksCheck());
+  hooks.IsHaveSaves = nullptr;
+  EXPECT_FALSE(hooks.HasSavedWorksCheck());
+  hooks.IsHaveSaves = [](const std::string&) { return false; };
+  EXPECT_TRUE(hooks.HasSavedWorksCheck());
+
+  catalogue::CatalogueHooks::Get().IsHaveSaves = catalogue::CatalogueHooks::Defaults().IsHaveSaves;
+  ShipCatalogue({"embedded_1", "embedded_2", "worked"});
+  WriteText(downloads() / "worked.asi2", "preview");
+  server_->versions = R"({"versions": {"images": 2}})";
+  server_->images = Reply({Record("fresh", 9000000000000000)});
+  engine::LogCapture log;
+  DataManager& dm = Make();
+  Run(dm.Init());
+  auto images = Run(dm.GetImages(false));
+  EXPECT_TRUE(images->GetImageInfoByID("fresh"));
+  EXPECT_TRUE(images->GetImageInfoByID("worked"));
+  EXPECT_TRUE(std::filesystem::exists(downloads() / "worked.asi2"));
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "No saved-works check"));
+}
+
 TEST_F(DataManagerTest, BonusPicturesOpenAndMoveToTheTop) {
   ShipCatalogue({"embedded_1", "embedded_2", "b1"});
   DataManager& dm = Make();
