@@ -111,8 +111,18 @@ engine::Task<void> DataManager::UpdateVersions(bool isServer) {
       if (shippedLockit) {
         AppData::VersionLocalization(shipped->Localization);
         if (m_versionsInfo) m_versionsInfo->Localization = shipped->Localization;
-        if (LocalDataManager::ExistsDownloadedFile(AppPathsConfig::LockitFile))
+        if (LocalDataManager::ExistsDownloadedFile(AppPathsConfig::LockitFile)) {
+          // The shipped texts replace the downloaded ones: a locale's own
+          // version follows, so a newer download of it is fetched again.
+          std::shared_ptr<core::LockitInfo> dropped =
+              co_await LocalDataManager::GetDownloadedFileAsync<core::LockitInfo>(AppPathsConfig::LockitFile);
+          if (!engine::Alive(self)) co_return;
+          if (dropped)
+            for (const auto& [locale, texts] : dropped->m_dict)
+              if (AppData::GetVersionLocalizationByLocal(locale) > shipped->Localization)
+                AppData::SetVersionLocalizationByLocal(locale, shipped->Localization);
           LocalDataManager::DeleteLocalFile(AppPathsConfig::LockitFile);
+        }
       }
     }
     if (!m_versionsInfo) m_versionsInfo = shipped;
@@ -224,16 +234,17 @@ engine::Task<ImagesInfoPtr> DataManager::GetImages(bool server) {
         if (!engine::Alive(self)) co_return nullptr;
         const bool received = m_serverListReceived;
         if (m_imagesInfo && m_imagesInfo->Count() > 0 && (changed || received)) {
-          // A refresh that changed nothing still records the version (and
-          // the members a merge copies without counting a change), so the
-          // next refresh does not fetch the whole catalogue again.
+          // A refresh that changed nothing still records the version, the
+          // full-catalogue flag (and the members a merge copies without
+          // counting a change), so the next refresh does not fetch the whole
+          // catalogue again.
           isUpdated = changed;
           const bool saved = co_await SaveImages();
           (void)saved;
           if (!engine::Alive(self)) co_return nullptr;
           if (m_versionsInfo && AppData::VersionImages() < m_versionsInfo->Images)
             AppData::VersionImages(m_versionsInfo->Images);
-          if (changed) AppData::IsFirstUpdateToPreviewV2(true);
+          AppData::IsFirstUpdateToPreviewV2(true);
           m_needServerRefresh = false;
         }
       }

@@ -132,6 +132,27 @@ TEST_F(DataManagerContentTest, ShippedVersionsDropOnlyAnOlderDownloadedTable) {
   }
 }
 
+// A newer shipped table replacing the downloaded one brings a locale's own
+// version down to it, so a locale downloaded newer is fetched again.
+TEST_F(DataManagerContentTest, ShippedTableLowersNewerLocaleVersions) {
+  catalogue::VersionsInfo shipped;
+  shipped.Localization = 5;
+  SaveRecord(assetsDir() / "ver.bin", shipped);
+  core::LockitInfo table;
+  table.m_dict.Add("de", core::LockitInfo::Texts{{"yes", std::string("Ja")}});
+  SaveRecord(assetsDir() / "lockit.bin", table);
+  SaveRecord(downloads() / "lockit.bin", table);
+  core::AppData::VersionLocalization(4);
+  core::AppData::SetVersionLocalizationByLocal("de", 7);
+  DataManager& dm = Make();
+  Run(dm.UpdateVersions(false));
+  EXPECT_FALSE(std::filesystem::exists(downloads() / "lockit.bin"));
+  EXPECT_EQ(core::AppData::GetVersionLocalizationByLocal("de"), 5);
+  server_->versions = R"({"versions": {"images": 1, "localization": 7}})";
+  Run(dm.UpdateVersions(true));
+  EXPECT_TRUE(Run(dm.IsNeedUpdateLocalizationAsync("de")));
+}
+
 TEST_F(DataManagerContentTest, TodaysPictureFromMemoryAndTheRetryLoop) {
   const core::DateTime today = core::DateTime::Today();
   const std::string date =

@@ -149,6 +149,22 @@ TEST_F(DataManagerTest, WithoutSavedWorksCheckNoPictureIsDeleted) {
   EXPECT_TRUE(log.Contains(engine::LogType::Warning, "No saved-works check"));
 }
 
+// A refresh that receives the list records the full-catalogue flag even when
+// the list changes nothing, so unchanged versions fetch no more.
+TEST_F(DataManagerTest, UnchangedListStillEndsTheFullCatalogueFetches) {
+  ShipCatalogue({"embedded_1", "embedded_2", "s1"});
+  server_->versions = R"({"versions": {"images": 1}})";
+  server_->images = Reply({Record("embedded_1", 100), Record("embedded_2", 99), Record("s1", 98)});
+  DataManager& dm = Make();
+  int updated = 0;
+  dm.OnImagesUpdated += [&] { ++updated; };
+  Run(dm.Init());
+  for (int i = 0; i < 3; ++i) Run(dm.GetImages(true));
+  EXPECT_EQ(updated, 0);
+  EXPECT_TRUE(core::AppData::IsFirstUpdateToPreviewV2());
+  EXPECT_EQ(server_->imagesCalls, 1);
+}
+
 TEST_F(DataManagerTest, BonusPicturesOpenAndMoveToTheTop) {
   ShipCatalogue({"embedded_1", "embedded_2", "b1"});
   DataManager& dm = Make();
