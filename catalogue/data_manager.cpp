@@ -139,7 +139,16 @@ engine::Task<void> DataManager::UpdateVersions(bool isServer) {
   if (!m_versionsInfo) m_versionsInfo = std::make_shared<VersionsInfo>();
   if (!reply) co_return;
   auto record = m_versionsInfo;
-  record->UpdateInfo(*reply);
+  const VersionsInfo held = *record;
+  try {
+    record->UpdateInfo(*reply);
+  } catch (const std::exception& e) {
+    // Unchanged versions: go on with what is held; the next refresh asks again.
+    DDebug::LogError(std::string("Versions reply not usable, versions kept: ") + e.what());
+    *record = held;
+    record->IsUpdated = true;
+    co_return;
+  }
   record->IsUpdated = false;
   const bool saved = co_await LocalDataManager::SaveToLocalFileAsync(AppPathsConfig::VersionsFile, record);
   (void)saved;

@@ -165,6 +165,30 @@ TEST_F(DataManagerTest, UnchangedListStillEndsTheFullCatalogueFetches) {
   EXPECT_EQ(server_->imagesCalls, 1);
 }
 
+// A versions reply that cannot be read keeps the held versions; the start
+// goes on and the next refresh asks again.
+TEST_F(DataManagerTest, UnreadableVersionsReplyKeepsTheHeldVersions) {
+  catalogue::VersionsInfo held;
+  held.Images = 4;
+  held.Localization = 2;
+  SaveRecord(downloads() / "ver.bin", held);
+  server_->versions = R"({"versions": {"localization": 3, "images": 1.5}})";
+  engine::LogCapture log;
+  DataManager& dm = Make();
+  Run(dm.Init());
+  EXPECT_TRUE(dm.Inited());
+  EXPECT_EQ(server_->newsCalls, 1) << "the start went on to the news refresh";
+  EXPECT_EQ(dm.VersionImages(), 4);
+  EXPECT_EQ(dm.VersionLocalization(), 2);
+  EXPECT_TRUE(dm.Versions()->IsUpdated);
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "Versions reply not usable"));
+
+  server_->versions = R"({"versions": {"localization": 3, "images": 5}})";
+  Run(dm.UpdateVersions(true));
+  EXPECT_EQ(server_->versionsCalls, 2);
+  EXPECT_EQ(dm.VersionImages(), 5);
+}
+
 TEST_F(DataManagerTest, BonusPicturesOpenAndMoveToTheTop) {
   ShipCatalogue({"embedded_1", "embedded_2", "b1"});
   DataManager& dm = Make();
