@@ -589,33 +589,37 @@ void DataManager::SaveNews() {
 }
 
 namespace {
-// An icon path used as a local name must stay inside the downloads folder.
-bool CacheableIcon(const std::string& fileName) {
-  if (core::IsPlainRelativePath(fileName)) return true;
-  DDebug::LogError("News icon \"" + fileName.substr(0, 80) + "\" is not a plain file name: not cached");
-  return false;
+// The cache name of a post's icon: a plain file name in the icons' own
+// folder, so no server text reaches a file or folder of the app's own.
+std::optional<std::string> IconCacheName(const std::string& fileName) {
+  std::optional<std::string> name = core::CheckedFileName(fileName, "news icon");
+  if (!name) return std::nullopt;
+  return std::string(DataManager::NEWS_ICONS_FOLDER) + *name;
 }
 }  // namespace
 
 engine::Task<std::optional<DataManager::Bytes>> DataManager::GetNewsIconBytes(std::string fileName) {
   auto self = engine::Ref(this);
-  const bool cacheable = CacheableIcon(fileName);
-  if (cacheable) {
-    std::optional<Bytes> cached = co_await LocalDataManager::GetLocalFileBytes(fileName, false, true);
+  const std::optional<std::string> cacheName = IconCacheName(fileName);
+  if (cacheName) {
+    std::optional<Bytes> cached = co_await LocalDataManager::GetLocalFileBytes(*cacheName, false, false);
     if (cached && !cached->empty()) co_return cached;
+    if (!engine::Alive(self)) co_return std::nullopt;
+    std::optional<Bytes> shipped = co_await LocalDataManager::GetEmbeddedBytes(fileName);
+    if (shipped && !shipped->empty()) co_return shipped;
     if (!engine::Alive(self)) co_return std::nullopt;
   }
   if (!m_serverConnector) co_return std::nullopt;
   std::optional<Bytes> downloaded = co_await m_serverConnector->GetRawBytes(fileName);
-  if (cacheable && downloaded && !downloaded->empty()) {
-    const bool saved = co_await LocalDataManager::SaveToLocalBytes(fileName, *downloaded);
-    (void)saved;
+  if (cacheName && downloaded && !downloaded->empty()) {
+    const bool saved = co_await LocalDataManager::SaveToLocalBytes(*cacheName, *downloaded);
+    if (!saved) DDebug::LogError("News icon \"" + fileName + "\" could not be cached");
   }
   co_return downloaded;
 }
 
 void DataManager::DeleteNewsIcon(const std::string& fileName) {
-  if (core::IsPlainRelativePath(fileName)) LocalDataManager::DeleteLocalFile(fileName);
+  if (core::IsPlainFileName(fileName)) LocalDataManager::DeleteLocalFile(NEWS_ICONS_FOLDER + fileName);
 }
 
 // ---- today's picture ----

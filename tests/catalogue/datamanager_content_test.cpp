@@ -71,7 +71,7 @@ TEST_F(DataManagerContentTest, NewsIconsAreCachedUnderPlainNamesOnly) {
   auto bytes = Run(dm.GetNewsIconBytes("icon.png"));
   ASSERT_TRUE(bytes);
   EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "PNGDATA");
-  EXPECT_EQ(ReadText(downloads() / "icon.png"), "PNGDATA");
+  EXPECT_EQ(ReadText(downloads() / "news_icons" / "icon.png"), "PNGDATA");
   server_->files.clear();
   EXPECT_TRUE(Run(dm.GetNewsIconBytes("icon.png")).has_value());  // from the cache now
 
@@ -80,10 +80,24 @@ TEST_F(DataManagerContentTest, NewsIconsAreCachedUnderPlainNamesOnly) {
   auto evil = Run(dm.GetNewsIconBytes("../icon.png"));
   ASSERT_TRUE(evil);  // downloaded, never stored
   EXPECT_FALSE(std::filesystem::exists(root_ / "data" / "icon.png"));
-  EXPECT_EQ(ReadText(downloads() / "icon.png"), "PNGDATA");
+  EXPECT_FALSE(std::filesystem::exists(downloads() / "icon.png"));
+  EXPECT_EQ(ReadText(downloads() / "news_icons" / "icon.png"), "PNGDATA");
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "not a plain file name"));
   DataManager::DeleteNewsIcon("icon.png");
-  EXPECT_FALSE(std::filesystem::exists(downloads() / "icon.png"));
+  EXPECT_FALSE(std::filesystem::exists(downloads() / "news_icons" / "icon.png"));
+}
+
+// An icon name with a folder in it is never cached, so it cannot take the
+// name of one of the app's own files.
+TEST_F(DataManagerContentTest, NewsIconNamedLikeAnAppFileLeavesItAlone) {
+  server_->files["bsaves.bin/x.png"] = "PNG";
+  DataManager& dm = Make();
+  auto bytes = Run(dm.GetNewsIconBytes("bsaves.bin/x.png"));
+  ASSERT_TRUE(bytes);
+  EXPECT_FALSE(std::filesystem::exists(downloads() / "bsaves.bin"));
+  Run(dm.InitBonusList());
+  Run(dm.OpenBonusPictures({"b1"}, false, {}));
+  EXPECT_TRUE(std::filesystem::is_regular_file(downloads() / "bsaves.bin"));
 }
 
 TEST_F(DataManagerContentTest, LocalisationChecksFollowTheRefreshedVersions) {
