@@ -292,7 +292,7 @@ MergeEnvironment DataManager::MakeMergeEnvironment(const ImagesInfo& incoming, b
     // Whether a picture has a saved work cannot be told: none is deleted.
     if (isUseDelete && !missing.empty())
       DDebug::LogWarning("No saved-works check: " + std::to_string(missing.size()) +
-                       " pictures missing from the new list are kept");
+                         " pictures missing from the new list are kept");
     env.savedWorkKeys.insert(std::make_move_iterator(missing.begin()), std::make_move_iterator(missing.end()));
     return env;
   }
