@@ -18,7 +18,8 @@
 namespace catalogue {
 
 struct CatalogueHooks : core::WorldHooks<CatalogueHooks> {
-  // The picture has a saved work (its file checked). Default: none has.
+  // The picture has a saved work (its file checked). Default: not known,
+  // answers false; the picture-deleting paths then delete no picture.
   std::function<bool(const std::string& imageKey)> IsHaveSaves;
   // Key of the picture open in the colouring scene. Default: none.
   std::function<std::optional<std::string>()> CurrentWorkImageKey;
@@ -32,6 +33,9 @@ struct CatalogueHooks : core::WorldHooks<CatalogueHooks> {
 
   // The desktop defaults.
   CatalogueHooks();
+
+  // IsHaveSaves holds a real check (neither empty nor the default).
+  bool HasSavedWorksCheck() const;
 
   // Every member with its name, in declaration order.
   template <class V>

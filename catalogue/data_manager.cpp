@@ -1,6 +1,7 @@
 #include "catalogue/data_manager.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 #include "catalogue/catalogue_hooks.h"
@@ -110,8 +111,18 @@ engine::Task<void> DataManager::UpdateVersions(bool isServer) {
       if (shippedLockit) {
         AppData::VersionLocalization(shipped->Localization);
         if (m_versionsInfo) m_versionsInfo->Localization = shipped->Localization;
-        if (LocalDataManager::ExistsDownloadedFile(AppPathsConfig::LockitFile))
+        if (LocalDataManager::ExistsDownloadedFile(AppPathsConfig::LockitFile)) {
+          // The shipped texts replace the downloaded ones: a locale's own
+          // version follows, so a newer download of it is fetched again.
+          std::shared_ptr<core::LockitInfo> dropped =
+              co_await LocalDataManager::GetDownloadedFileAsync<core::LockitInfo>(AppPathsConfig::LockitFile);
+          if (!engine::Alive(self)) co_return;
+          if (dropped)
+            for (const auto& [locale, texts] : dropped->m_dict)
+              if (AppData::GetVersionLocalizationByLocal(locale) > shipped->Localization)
+                AppData::SetVersionLocalizationByLocal(locale, shipped->Localization);
           LocalDataManager::DeleteLocalFile(AppPathsConfig::LockitFile);
+        }
       }
     }
     if (!m_versionsInfo) m_versionsInfo = shipped;
@@ -128,7 +139,16 @@ engine::Task<void> DataManager::UpdateVersions(bool isServer) {
   if (!m_versionsInfo) m_versionsInfo = std::make_shared<VersionsInfo>();
   if (!reply) co_return;
   auto record = m_versionsInfo;
-  record->UpdateInfo(*reply);
+  const VersionsInfo held = *record;
+  try {
+    record->UpdateInfo(*reply);
+  } catch (const std::exception& e) {
+    // Unchanged versions: go on with what is held; the next refresh asks again.
+    DDebug::LogError(std::string("Versions reply not usable, versions kept: ") + e.what());
+    *record = held;
+    record->IsUpdated = true;
+    co_return;
+  }
   record->IsUpdated = false;
   const bool saved = co_await LocalDataManager::SaveToLocalFileAsync(AppPathsConfig::VersionsFile, record);
   (void)saved;
@@ -180,7 +200,7 @@ engine::Task<ImagesInfoPtr> DataManager::GetImages(bool server) {
       if (m_imagesInfo && m_imagesInfo->SerializedList) {
         if (!config.TestServer && shipped) {
           std::vector<ImageDataDeletion> deletions;
-          m_imagesInfo->Merge(shipped, false, MakeMergeEnvironment(*shipped), &deletions);
+          m_imagesInfo->Merge(shipped, false, MakeMergeEnvironment(*shipped, false), &deletions);
           for (const auto& d : deletions) DeleteImageData(d.key, d.withPreview, d.withScreenshots);
         }
       } else if (!config.TestServer) {
@@ -223,16 +243,17 @@ engine::Task<ImagesInfoPtr> DataManager::GetImages(bool server) {
         if (!engine::Alive(self)) co_return nullptr;
         const bool received = m_serverListReceived;
         if (m_imagesInfo && m_imagesInfo->Count() > 0 && (changed || received)) {
-          // A refresh that changed nothing still records the version (and
-          // the members a merge copies without counting a change), so the
-          // next refresh does not fetch the whole catalogue again.
+          // A refresh that changed nothing still records the version, the
+          // full-catalogue flag (and the members a merge copies without
+          // counting a change), so the next refresh does not fetch the whole
+          // catalogue again.
           isUpdated = changed;
           const bool saved = co_await SaveImages();
           (void)saved;
           if (!engine::Alive(self)) co_return nullptr;
           if (m_versionsInfo && AppData::VersionImages() < m_versionsInfo->Images)
             AppData::VersionImages(m_versionsInfo->Images);
-          if (changed) AppData::IsFirstUpdateToPreviewV2(true);
+          AppData::IsFirstUpdateToPreviewV2(true);
           m_needServerRefresh = false;
         }
       }
@@ -262,12 +283,21 @@ engine::Task<bool> DataManager::IsNeedUpdateImagesAsync() {
       !LocalDataManager::ExistsDownloadedFile(AppPathsConfig::ImagesFile);
 }
 
-MergeEnvironment DataManager::MakeMergeEnvironment(const ImagesInfo& incoming) const {
+MergeEnvironment DataManager::MakeMergeEnvironment(const ImagesInfo& incoming, bool isUseDelete) const {
   MergeEnvironment env;
   env.openImageKey = core::CallHook(&CatalogueHooks::CurrentWorkImageKey);
-  if (m_imagesInfo)
-    for (auto& key : m_imagesInfo->KeysMissingFrom(incoming))
-      if (core::CallHook(&CatalogueHooks::IsHaveSaves, key)) env.savedWorkKeys.insert(std::move(key));
+  if (!m_imagesInfo) return env;
+  std::vector<std::string> missing = m_imagesInfo->KeysMissingFrom(incoming);
+  if (!CatalogueHooks::Get().HasSavedWorksCheck()) {
+    // Whether a picture has a saved work cannot be told: none is deleted.
+    if (isUseDelete && !missing.empty())
+      DDebug::LogWarning("No saved-works check: " + std::to_string(missing.size()) +
+                         " pictures missing from the new list are kept");
+    env.savedWorkKeys.insert(std::make_move_iterator(missing.begin()), std::make_move_iterator(missing.end()));
+    return env;
+  }
+  for (auto& key : missing)
+    if (core::CallHook(&CatalogueHooks::IsHaveSaves, key)) env.savedWorkKeys.insert(std::move(key));
   return env;
 }
 
@@ -280,7 +310,7 @@ engine::Task<bool> DataManager::MergeOnPool(ImagesInfoPtr incoming, bool isUseDe
     std::vector<ImageDataDeletion> deletions;
   };
   auto working = base->Clone();
-  auto merge = [working, incoming, isUseDelete, env = MakeMergeEnvironment(*incoming)] {
+  auto merge = [working, incoming, isUseDelete, env = MakeMergeEnvironment(*incoming, isUseDelete)] {
     Outcome o;
     o.changed = working->Merge(incoming, isUseDelete, env, &o.deletions);
     return o;
@@ -559,33 +589,37 @@ void DataManager::SaveNews() {
 }
 
 namespace {
-// An icon path used as a local name must stay inside the downloads folder.
-bool CacheableIcon(const std::string& fileName) {
-  if (core::IsPlainRelativePath(fileName)) return true;
-  DDebug::LogError("News icon \"" + fileName.substr(0, 80) + "\" is not a plain file name: not cached");
-  return false;
+// The cache name of a post's icon: a plain file name in the icons' own
+// folder, so no server text reaches a file or folder of the app's own.
+std::optional<std::string> IconCacheName(const std::string& fileName) {
+  std::optional<std::string> name = core::CheckedFileName(fileName, "news icon");
+  if (!name) return std::nullopt;
+  return std::string(DataManager::NEWS_ICONS_FOLDER) + *name;
 }
 }  // namespace
 
 engine::Task<std::optional<DataManager::Bytes>> DataManager::GetNewsIconBytes(std::string fileName) {
   auto self = engine::Ref(this);
-  const bool cacheable = CacheableIcon(fileName);
-  if (cacheable) {
-    std::optional<Bytes> cached = co_await LocalDataManager::GetLocalFileBytes(fileName, false, true);
+  const std::optional<std::string> cacheName = IconCacheName(fileName);
+  if (cacheName) {
+    std::optional<Bytes> cached = co_await LocalDataManager::GetLocalFileBytes(*cacheName, false, false);
     if (cached && !cached->empty()) co_return cached;
+    if (!engine::Alive(self)) co_return std::nullopt;
+    std::optional<Bytes> shipped = co_await LocalDataManager::GetEmbeddedBytes(fileName);
+    if (shipped && !shipped->empty()) co_return shipped;
     if (!engine::Alive(self)) co_return std::nullopt;
   }
   if (!m_serverConnector) co_return std::nullopt;
   std::optional<Bytes> downloaded = co_await m_serverConnector->GetRawBytes(fileName);
-  if (cacheable && downloaded && !downloaded->empty()) {
-    const bool saved = co_await LocalDataManager::SaveToLocalBytes(fileName, *downloaded);
-    (void)saved;
+  if (cacheName && downloaded && !downloaded->empty()) {
+    const bool saved = co_await LocalDataManager::SaveToLocalBytes(*cacheName, *downloaded);
+    if (!saved) DDebug::LogError("News icon \"" + fileName + "\" could not be cached");
   }
   co_return downloaded;
 }
 
 void DataManager::DeleteNewsIcon(const std::string& fileName) {
-  if (core::IsPlainRelativePath(fileName)) LocalDataManager::DeleteLocalFile(fileName);
+  if (core::IsPlainFileName(fileName)) LocalDataManager::DeleteLocalFile(NEWS_ICONS_FOLDER + fileName);
 }
 
 // ---- today's picture ----

@@ -69,6 +69,8 @@ class DataManager : public engine::Component {
   static constexpr const char* SCREENSHOT_EXT = ".asi1";
   static constexpr const char* NUMBERS_EXT = ".asn";
   static constexpr const char* SCREENSHOT_EXT_NEW = ".pimp";
+  // Cached news icons, in the downloads folder.
+  static constexpr const char* NEWS_ICONS_FOLDER = "news_icons/";
 
   DataManager();
   ~DataManager() override;
@@ -110,7 +112,8 @@ class DataManager : public engine::Component {
   engine::Task<NewsInfoPtr> GetNews(bool server);
   // Saves the held list to "news.bin" without waiting.
   void SaveNews();
-  // A post's icon: cached, else shipped, else downloaded (and cached).
+  // A post's icon: cached, else shipped, else downloaded (and cached in
+  // NEWS_ICONS_FOLDER). Only an icon named by a plain file name is cached.
   engine::Task<std::optional<Bytes>> GetNewsIconBytes(std::string fileName);
   static void DeleteNewsIcon(const std::string& fileName);
 
@@ -138,7 +141,9 @@ class DataManager : public engine::Component {
   void OnDestroy() override;
 
  private:
-  MergeEnvironment MakeMergeEnvironment(const ImagesInfo& incoming) const;
+  // With `isUseDelete` the merge may delete pictures: without a saved-works
+  // check every picture it would drop is kept (and that is logged).
+  MergeEnvironment MakeMergeEnvironment(const ImagesInfo& incoming, bool isUseDelete) const;
   // Merges `incoming` into the held catalogue on the pool; the result of the merge.
   engine::Task<bool> MergeOnPool(ImagesInfoPtr incoming, bool isUseDelete);
   engine::Task<bool> SaveImages();

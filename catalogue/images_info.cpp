@@ -38,12 +38,16 @@ class RecordsBuilder {
   template <bool Take, class Value>
   void Add(std::string_view name, Value& value) {
     if (!value.is_object() || !ImageInfo::IsValid(value)) return;
+    std::string keyText;  // read first: a failed build may have taken it
+    if (const auto k = value.find("key"); k != value.end() && k->is_string()) keyText = k->template get<std::string>();
     ImageInfoPtr info;
     try {
       if constexpr (Take) info = ImageInfo::CreateNewFrom(value);
       else info = ImageInfo::CreateNew(value);
     } catch (const std::exception& e) {
       m_errors.push_back({"Catalogue record \"" + std::string(name) + "\" skipped: " + e.what(), std::nullopt});
+      m_result->SkippedKeys.emplace(name);
+      if (!keyText.empty()) m_result->SkippedKeys.insert(std::move(keyText));
       return;
     }
     if (!core::IsPlainFileName(info->Key)) {
@@ -267,7 +271,7 @@ bool ImagesInfo::Merge(const std::shared_ptr<ImagesInfo>& other, bool isUseDelet
       continue;
     }
     if (l->Key.find("embedded_") != std::string::npos) continue;
-    if (incomingKeys.Find(l->Key) >= 0) continue;
+    if (incomingKeys.Find(l->Key) >= 0 || other->SkippedKeys.count(l->Key)) continue;
     if (env.savedWorkKeys.count(l->Key)) continue;
     changed = true;
     if (isUseDelete) {
@@ -362,7 +366,7 @@ std::vector<std::string> ImagesInfo::KeysMissingFrom(const ImagesInfo& incoming)
     if (s) keys.insert(s->Key);
   std::vector<std::string> missing;
   for (const auto& l : Images())
-    if (l && !keys.count(l->Key)) missing.push_back(l->Key);
+    if (l && !keys.count(l->Key) && !incoming.SkippedKeys.count(l->Key)) missing.push_back(l->Key);
   return missing;
 }
 

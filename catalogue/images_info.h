@@ -60,6 +60,9 @@ class ImagesInfo {
 
   std::shared_ptr<ImageList> SerializedList;
   std::optional<core::OrderedMap<std::string, ImageInfoPtr>> m_images;
+  // Keys of reply records that were skipped as malformed (not stored): the
+  // server still lists these pictures, so a merge keeps them.
+  std::unordered_set<std::string> SkippedKeys;
 
   template <class V>
   void Members(V& v) {

@@ -71,7 +71,7 @@ TEST_F(DataManagerContentTest, NewsIconsAreCachedUnderPlainNamesOnly) {
   auto bytes = Run(dm.GetNewsIconBytes("icon.png"));
   ASSERT_TRUE(bytes);
   EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "PNGDATA");
-  EXPECT_EQ(ReadText(downloads() / "icon.png"), "PNGDATA");
+  EXPECT_EQ(ReadText(downloads() / "news_icons" / "icon.png"), "PNGDATA");
   server_->files.clear();
   EXPECT_TRUE(Run(dm.GetNewsIconBytes("icon.png")).has_value());  // from the cache now
 
@@ -80,10 +80,24 @@ TEST_F(DataManagerContentTest, NewsIconsAreCachedUnderPlainNamesOnly) {
   auto evil = Run(dm.GetNewsIconBytes("../icon.png"));
   ASSERT_TRUE(evil);  // downloaded, never stored
   EXPECT_FALSE(std::filesystem::exists(root_ / "data" / "icon.png"));
-  EXPECT_EQ(ReadText(downloads() / "icon.png"), "PNGDATA");
+  EXPECT_FALSE(std::filesystem::exists(downloads() / "icon.png"));
+  EXPECT_EQ(ReadText(downloads() / "news_icons" / "icon.png"), "PNGDATA");
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "not a plain file name"));
   DataManager::DeleteNewsIcon("icon.png");
-  EXPECT_FALSE(std::filesystem::exists(downloads() / "icon.png"));
+  EXPECT_FALSE(std::filesystem::exists(downloads() / "news_icons" / "icon.png"));
+}
+
+// An icon name with a folder in it is never cached, so it cannot take the
+// name of one of the app's own files.
+TEST_F(DataManagerContentTest, NewsIconNamedLikeAnAppFileLeavesItAlone) {
+  server_->files["bsaves.bin/x.png"] = "PNG";
+  DataManager& dm = Make();
+  auto bytes = Run(dm.GetNewsIconBytes("bsaves.bin/x.png"));
+  ASSERT_TRUE(bytes);
+  EXPECT_FALSE(std::filesystem::exists(downloads() / "bsaves.bin"));
+  Run(dm.InitBonusList());
+  Run(dm.OpenBonusPictures({"b1"}, false, {}));
+  EXPECT_TRUE(std::filesystem::is_regular_file(downloads() / "bsaves.bin"));
 }
 
 TEST_F(DataManagerContentTest, LocalisationChecksFollowTheRefreshedVersions) {
@@ -130,6 +144,27 @@ TEST_F(DataManagerContentTest, ShippedVersionsDropOnlyAnOlderDownloadedTable) {
     EXPECT_EQ(std::filesystem::exists(downloads() / "lockit.bin"), c.downloadedKept);
     EXPECT_EQ(core::AppData::VersionLocalization(), c.versionAfter);
   }
+}
+
+// A newer shipped table replacing the downloaded one brings a locale's own
+// version down to it, so a locale downloaded newer is fetched again.
+TEST_F(DataManagerContentTest, ShippedTableLowersNewerLocaleVersions) {
+  catalogue::VersionsInfo shipped;
+  shipped.Localization = 5;
+  SaveRecord(assetsDir() / "ver.bin", shipped);
+  core::LockitInfo table;
+  table.m_dict.Add("de", core::LockitInfo::Texts{{"yes", std::string("Ja")}});
+  SaveRecord(assetsDir() / "lockit.bin", table);
+  SaveRecord(downloads() / "lockit.bin", table);
+  core::AppData::VersionLocalization(4);
+  core::AppData::SetVersionLocalizationByLocal("de", 7);
+  DataManager& dm = Make();
+  Run(dm.UpdateVersions(false));
+  EXPECT_FALSE(std::filesystem::exists(downloads() / "lockit.bin"));
+  EXPECT_EQ(core::AppData::GetVersionLocalizationByLocal("de"), 5);
+  server_->versions = R"({"versions": {"images": 1, "localization": 7}})";
+  Run(dm.UpdateVersions(true));
+  EXPECT_TRUE(Run(dm.IsNeedUpdateLocalizationAsync("de")));
 }
 
 TEST_F(DataManagerContentTest, TodaysPictureFromMemoryAndTheRetryLoop) {

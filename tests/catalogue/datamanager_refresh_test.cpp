@@ -108,6 +108,87 @@ TEST_F(DataManagerTest, ServerDropsPicturesWithoutSavedWorksAndTheirFiles) {
   EXPECT_FALSE(std::filesystem::exists(downloads() / "gone.asi2"));
 }
 
+// A record skipped as malformed still names a picture the server lists: the
+// picture and its cached files stay.
+TEST_F(DataManagerTest, MalformedRecordKeepsItsCachedPicture) {
+  ShipCatalogue({"embedded_1", "embedded_2", "cached"});
+  WriteText(downloads() / "cached.asi2", "preview");
+  Json bad = Record("cached", 7);
+  bad["le"] = "soon";
+  server_->versions = R"({"versions": {"images": 2}})";
+  server_->images = Reply({Record("fresh", 9000000000000000), bad});
+  DataManager& dm = Make();
+  Run(dm.Init());
+  auto images = Run(dm.GetImages(false));
+  EXPECT_TRUE(images->GetImageInfoByID("fresh"));
+  EXPECT_TRUE(images->GetImageInfoByID("cached"));
+  EXPECT_TRUE(std::filesystem::exists(downloads() / "cached.asi2"));
+}
+
+// Without a saved-works check no picture is dropped, and that is logged.
+TEST_F(DataManagerTest, WithoutSavedWorksCheckNoPictureIsDeleted) {
+  catalogue::CatalogueHooks hooks;
+  EXPECT_FALSE(hooks.HasSavedWorksCheck());
+  hooks.IsHaveSaves = nullptr;
+  EXPECT_FALSE(hooks.HasSavedWorksCheck());
+  hooks.IsHaveSaves = [](const std::string&) { return false; };
+  EXPECT_TRUE(hooks.HasSavedWorksCheck());
+
+  catalogue::CatalogueHooks::Get().IsHaveSaves = catalogue::CatalogueHooks::Defaults().IsHaveSaves;
+  ShipCatalogue({"embedded_1", "embedded_2", "worked"});
+  WriteText(downloads() / "worked.asi2", "preview");
+  server_->versions = R"({"versions": {"images": 2}})";
+  server_->images = Reply({Record("fresh", 9000000000000000)});
+  engine::LogCapture log;
+  DataManager& dm = Make();
+  Run(dm.Init());
+  auto images = Run(dm.GetImages(false));
+  EXPECT_TRUE(images->GetImageInfoByID("fresh"));
+  EXPECT_TRUE(images->GetImageInfoByID("worked"));
+  EXPECT_TRUE(std::filesystem::exists(downloads() / "worked.asi2"));
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "No saved-works check"));
+}
+
+// A refresh that receives the list records the full-catalogue flag even when
+// the list changes nothing, so unchanged versions fetch no more.
+TEST_F(DataManagerTest, UnchangedListStillEndsTheFullCatalogueFetches) {
+  ShipCatalogue({"embedded_1", "embedded_2", "s1"});
+  server_->versions = R"({"versions": {"images": 1}})";
+  server_->images = Reply({Record("embedded_1", 100), Record("embedded_2", 99), Record("s1", 98)});
+  DataManager& dm = Make();
+  int updated = 0;
+  dm.OnImagesUpdated += [&] { ++updated; };
+  Run(dm.Init());
+  for (int i = 0; i < 3; ++i) Run(dm.GetImages(true));
+  EXPECT_EQ(updated, 0);
+  EXPECT_TRUE(core::AppData::IsFirstUpdateToPreviewV2());
+  EXPECT_EQ(server_->imagesCalls, 1);
+}
+
+// A versions reply that cannot be read keeps the held versions; the start
+// goes on and the next refresh asks again.
+TEST_F(DataManagerTest, UnreadableVersionsReplyKeepsTheHeldVersions) {
+  catalogue::VersionsInfo held;
+  held.Images = 4;
+  held.Localization = 2;
+  SaveRecord(downloads() / "ver.bin", held);
+  server_->versions = R"({"versions": {"localization": 3, "images": 1.5}})";
+  engine::LogCapture log;
+  DataManager& dm = Make();
+  Run(dm.Init());
+  EXPECT_TRUE(dm.Inited());
+  EXPECT_EQ(server_->newsCalls, 1) << "the start went on to the news refresh";
+  EXPECT_EQ(dm.VersionImages(), 4);
+  EXPECT_EQ(dm.VersionLocalization(), 2);
+  EXPECT_TRUE(dm.Versions()->IsUpdated);
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "Versions reply not usable"));
+
+  server_->versions = R"({"versions": {"localization": 3, "images": 5}})";
+  Run(dm.UpdateVersions(true));
+  EXPECT_EQ(server_->versionsCalls, 2);
+  EXPECT_EQ(dm.VersionImages(), 5);
+}
+
 TEST_F(DataManagerTest, BonusPicturesOpenAndMoveToTheTop) {
   ShipCatalogue({"embedded_1", "embedded_2", "b1"});
   DataManager& dm = Make();

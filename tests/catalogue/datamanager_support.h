@@ -74,6 +74,8 @@ class DataManagerTest : public AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     core::AppData::Init();
+    // A saved-works check that finds none, so the server may drop pictures.
+    catalogue::CatalogueHooks::Get().IsHaveSaves = [](const std::string&) { return false; };
     server_ = std::make_shared<FakeServer>();
   }
   void TearDown() override {
