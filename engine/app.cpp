@@ -206,6 +206,9 @@ void App::Frame() {
     ~Guard() { flag = false; }
   } guard{m.inFrame};
 
+  // A fixed-step frame sees what earlier frames' work posted, never what
+  // arrives during it, so frame N is the same on every run.
+  if (dynamic_cast<FixedStepClock*>(m.clock.get())) m.scheduler->Fence();
   m.time->BeginFrame();
   m.RunHooks(FramePhase::Input);
   m.scenes->RunUpdate();

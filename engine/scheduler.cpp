@@ -152,6 +152,13 @@ void Scheduler::PostCompletion(std::shared_ptr<detail::Completion> c) {
   }
 }
 
+void Scheduler::Fence() {
+  std::lock_guard lock(m_postMutex);
+  for (Posted& p : m_posted) m_fenced.push_back(std::move(p));
+  m_posted.clear();
+  m_fenceSet = true;
+}
+
 bool Scheduler::WaitForPosted(double maxSeconds) {
   std::unique_lock lock(m_postMutex);
   return m_postCv.wait_for(lock, std::chrono::duration<double>(maxSeconds),
@@ -217,7 +224,12 @@ void Scheduler::RunCoroutines() {
   // waiting during this phase waits for the next frame.
   {
     std::lock_guard lock(m_postMutex);
-    m_running.swap(m_posted);
+    if (m_fenceSet) {
+      m_running.swap(m_fenced);
+      m_fenceSet = false;
+    } else {
+      m_running.swap(m_posted);
+    }
   }
   detail::List next;
   next.Splice(m_nextFrame);
@@ -292,6 +304,9 @@ void Scheduler::Teardown() {
     std::lock_guard lock(m_postMutex);
     m_tornDown = true;
     dropped.swap(m_posted);
+    for (Posted& p : m_fenced) dropped.push_back(std::move(p));
+    m_fenced.clear();
+    m_fenceSet = false;
   }
   dropped.clear();
 }

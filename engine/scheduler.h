@@ -127,6 +127,12 @@ class Scheduler {
   // True on the thread that constructed the scheduler (the main thread).
   bool IsMainThread() const noexcept { return std::this_thread::get_id() == m_mainThread; }
 
+  // From now on what is posted waits for the next frame's Coroutines phase
+  // however soon it arrives: pool work started in a frame resumes in the
+  // next one whatever it costs in real time. App::Frame calls it at the
+  // start of every frame of a fixed-step run.
+  void Fence();
+
   // Frame phases (App::Frame calls these).
   void RunCoroutines();
   void RunEndOfFrame();
@@ -193,6 +199,8 @@ class Scheduler {
   std::condition_variable m_postCv;
   std::vector<Posted> m_posted;
   std::vector<Posted> m_running;  // swapped with m_posted each frame
+  std::vector<Posted> m_fenced;   // posted before this frame's fence
+  bool m_fenceSet = false;        // guarded by m_postMutex
   bool m_tornDown = false;        // guarded by m_postMutex
 };
 
