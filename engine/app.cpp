@@ -94,6 +94,7 @@ struct App::Impl {
   AppOptions options;
   std::unique_ptr<SlotStore> slots = std::make_unique<SlotStore>();
   std::shared_ptr<Clock> clock;
+  FixedStepClock* fixedStep = nullptr;  // the clock, when the run steps it itself
   std::unique_ptr<TimeState> time;
   std::unique_ptr<ThreadPool> pool;
   std::unique_ptr<Scheduler> scheduler;
@@ -121,6 +122,7 @@ struct App::Impl {
     scheduler.reset();
     pool.reset();
     time.reset();
+    fixedStep = nullptr;
     clock.reset();
   }
 
@@ -162,6 +164,7 @@ App::App(AppOptions options, std::shared_ptr<Clock> clock) : m_impl(std::make_un
   if (clock) m.clock = std::move(clock);
   else if (m.options.headless) m.clock = std::make_shared<FixedStepClock>();
   else m.clock = std::make_shared<RealClock>();
+  m.fixedStep = dynamic_cast<FixedStepClock*>(m.clock.get());
   m.time = std::make_unique<TimeState>(*m.clock);
   m.pool = std::make_unique<ThreadPool>();
   m.scheduler = std::make_unique<Scheduler>(*m.clock, *m.time, *m.pool);
@@ -208,7 +211,7 @@ void App::Frame() {
 
   // A fixed-step frame sees what earlier frames' work posted, never what
   // arrives during it, so frame N is the same on every run.
-  if (dynamic_cast<FixedStepClock*>(m.clock.get())) m.scheduler->Fence();
+  if (m.fixedStep) m.scheduler->Fence();
   m.time->BeginFrame();
   m.RunHooks(FramePhase::Input);
   m.scenes->RunUpdate();
@@ -226,9 +229,9 @@ void App::Frame() {
 }
 
 void App::Step() {
-  if (auto* fixedStep = dynamic_cast<FixedStepClock*>(m_impl->clock.get())) {
+  if (m_impl->fixedStep) {
     m_impl->Settle();
-    fixedStep->Step(kHeadlessFrameTime);
+    m_impl->fixedStep->Step(kHeadlessFrameTime);
   }
   Frame();
 }
@@ -236,9 +239,8 @@ void App::Step() {
 int App::Run() {
   Impl& m = *m_impl;
   StopSignals signals;
-  auto* fixedStep = dynamic_cast<FixedStepClock*>(m.clock.get());
-  const bool pace = !m.options.headless && !m.clock->IsFake() && !fixedStep;
-  Log::Info(fixedStep ? "App: running on a fixed step of 1/60 s per frame" : "App: running");
+  const bool pace = !m.options.headless && !m.clock->IsFake() && !m.fixedStep;
+  Log::Info(m.fixedStep ? "App: running on a fixed step of 1/60 s per frame" : "App: running");
   std::int64_t frames = 0;
   while (!m.quit.load()) {
     if (m.options.frames && frames >= *m.options.frames) break;
