@@ -313,9 +313,11 @@ TEST_F(SerializerAsync, AFullDiskKeepsTheOldRecordAndRemovesThePartialFile) {
   const std::string path = Path("1042.dat");
   ASSERT_TRUE(Serializer::SaveToFile(path, NewWork()));
   const Bytes old = ReadFile(path);
-  auto save = Serializer::SaveToFileAsync(path, LargeWork());
+  engine::Task<bool> save;
   {
+    // The disk is full before the save starts: the pool may write at once.
     test_support::FullDisk full(4096);
+    save = Serializer::SaveToFileAsync(path, LargeWork());
     Settle(save);
   }
   EXPECT_FALSE(save.Result());
