@@ -20,13 +20,29 @@
 #include "catalogue/bonus_images_info.h"
 #include "catalogue/images_info.h"
 #include "catalogue/news_info.h"
+#include "catalogue/preview_result_type.h"
 #include "catalogue/versions_info.h"
 #include "core/lockit_info.h"
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/task.h"
 
+namespace core {
+class ImageMap;
+}
+namespace engine {
+class AssetPackage;
+}
+namespace works {
+class WorkData;
+}
+namespace colouring {
+class NumbersModel;
+}
+
 namespace catalogue {
+
+class LoadingStatus;
 
 // The content server as the data manager uses it: one call per server file,
 // each resuming on the main thread with the result or nothing. The server
@@ -52,6 +68,10 @@ class ContentServer {
   virtual engine::Task<bool> UpdateLockitByLocal(std::string local, std::shared_ptr<core::LockitInfo> lockitInfo) = 0;
   // Any file by its server path.
   virtual engine::Task<std::optional<std::vector<std::uint8_t>>> GetRawBytes(std::string fileName) = 0;
+  // A picture package: the first host after balancing, reporting to and
+  // cancelled by `status`, at most `maxBytes`.
+  virtual engine::Task<std::optional<std::vector<std::uint8_t>>> GetPackageBytes(
+      std::string fileName, float timeout, std::shared_ptr<LoadingStatus> status, std::uint64_t maxBytes) = 0;
 };
 
 // The data manager asks later subsystems through CatalogueHooks (catalogue/hooks.h).
@@ -132,9 +152,38 @@ class DataManager : public engine::Component {
   // missing, for as long as `stopper` lives (null once it is destroyed).
   engine::Task<ImageInfoPtr> GetTodayImage(engine::Handle<engine::Component> stopper);
 
+  // ---- a picture's files ----
+
   // Deletes a picture's cached files: the package group; with `withPreview`
   // the previews; with `withScreenshots` the screenshots.
   static void DeleteImageData(const std::string& id, bool withPreview, bool withScreenshots);
+  // ".asi" and, unless `isOldOnly`, ".asi2".
+  static void DeletePreview(const std::string& imageId, bool isOldOnly);
+  // ".asi1" and, unless `isOldOnly`, ".pimp".
+  static void DeleteScreenshot(const std::string& imageId, bool isOldOnly);
+
+  // The picture's asset package: local, else downloaded (progress to
+  // `onProgressChanged`, cancelled by the work's OnLoadingCancel). Null when
+  // there is none.
+  engine::Task<std::shared_ptr<engine::AssetPackage>> GetAssetImage(std::string imageId, std::string bundleUrl,
+                                                                    std::function<void(float)> onProgressChanged,
+                                                                    std::shared_ptr<works::WorkData> workData);
+  // The picture's number model: local, else downloaded and stored. Null when
+  // there is none.
+  engine::Task<std::shared_ptr<colouring::NumbersModel>> GetNumberModel(std::string imageId, std::string remoteName);
+
+  // Preview bytes: queued, served by up to five workers, delivered one
+  // callback per frame. Returns at once.
+  using PreviewCallback = std::function<void(Bytes bytes, PreviewResultType type)>;
+  void GetPreviewBytes(std::string imageId, std::string previewUrl, std::string previewUrlV2, std::string screenshotUrl,
+                       bool withScreenshot, PreviewCallback endLoadingCallback);
+  // Drops a waiting request (and a waiting callback) of the picture.
+  void CancelLoadingPreview(const std::string& imageId);
+  // The work's screenshot as a tiled image (its cell textures not built):
+  // local ".pimp", else downloaded from `screenshotUrl` and stored. Null when none.
+  engine::Task<std::shared_ptr<core::ImageMap>> GetScreenshotMap(std::string imageId, std::string screenshotUrl);
+  // Stores `map` as the picture's screenshot and deletes the old-format one.
+  engine::Task<bool> SetScreenshotMap(std::string imageId, std::shared_ptr<core::ImageMap> map);
 
  protected:
   void Awake() override;

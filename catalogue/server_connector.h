@@ -99,6 +99,9 @@ class ServerConnector : public ContentServer, public std::enable_shared_from_thi
   // Any host, 20 s, up to MaxPreviewBytes (previews, screenshots, number
   // models, icons).
   engine::Task<std::optional<Bytes>> GetRawBytes(std::string fileName) override;
+  engine::Task<std::optional<Bytes>> GetPackageBytes(std::string fileName, float timeout,
+                                                     std::shared_ptr<LoadingStatus> status,
+                                                     std::uint64_t maxBytes) override;
   // With `anyHost` any host (status unused); otherwise the first host after
   // balancing, reporting to and cancelled by `status`. Up to `maxBytes`.
   engine::Task<std::optional<Bytes>> GetRawBytes(std::string fileName, float timeout, bool anyHost,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/data_manager.h"
+#include "catalogue/loading_status.h"
 #include "catalogue_support.h"
 #include "core/app_data.h"
 #include "engine/object.h"
@@ -66,6 +67,12 @@ class FakeServer : public catalogue::ContentServer {
     const auto it = files.find(name);
     if (it == files.end()) co_return std::nullopt;
     co_return std::vector<std::uint8_t>(it->second.begin(), it->second.end());
+  }
+  engine::Task<std::optional<std::vector<std::uint8_t>>> GetPackageBytes(std::string name, float,
+                                                                         std::shared_ptr<catalogue::LoadingStatus>,
+                                                                         std::uint64_t) override {
+    std::optional<std::vector<std::uint8_t>> bytes = co_await GetRawBytes(std::move(name));
+    co_return bytes;
   }
 };
 
