@@ -122,9 +122,10 @@ engine::Task<void> DataManager::PreviewWorker() {
     } catch (...) {
       error = "unknown error";
     }
-    if (error.empty() || request->IsCallbackQueued) continue;
-    // The request ends without bytes; the worker goes on with the others.
+    if (error.empty()) continue;
     DDebug::LogError("Preview of " + request->ImageId + " failed: " + error);
+    if (request->IsCallbackQueued) continue;
+    // The request ends without bytes; the worker goes on with the others.
     request->Data.clear();
     request->PreviewBytes = PreviewResultType::Undefined;
     QueuePreviewCallback(request);
