@@ -36,6 +36,7 @@ struct Env {
     engine::AppOptions options;
     options.dataDir = root / "data";
     options.assetsDir = root / "assets";
+    options.headless = true;
     std::filesystem::create_directories(options.assetsDir);
     app = std::make_unique<engine::App>(options, std::make_shared<engine::testing::FakeClock>());
     frames = std::make_unique<engine::testing::FrameDriver>(*app);

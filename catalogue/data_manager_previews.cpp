@@ -306,6 +306,12 @@ engine::Task<void> DataManager::SendPreviewCallbacks() {
     if (m_sendingCallbaclTasks.empty()) break;
     PreviewTask r = m_sendingCallbaclTasks.front();
     m_sendingCallbaclTasks.erase(m_sendingCallbaclTasks.begin());
+    const bool single = r->MoreCallbacks.empty() && r->MoreCallbacksTest.empty() && !(r->Callback && r->CallbackTest);
+    // A request with one caller hands its bytes over; others get copies.
+    if (single && r->Callback) {
+      CallSafely(r->Callback, r->ImageId, std::move(r->Data), r->PreviewBytes);
+      continue;
+    }
     CallSafely(r->Callback, r->ImageId, r->Data, r->PreviewBytes);
     CallSafely(r->CallbackTest, r->ImageId, r->Data, r->PreviewBytes, r->ImageId);
     for (const auto& c : r->MoreCallbacks) CallSafely(c, r->ImageId, r->Data, r->PreviewBytes);
