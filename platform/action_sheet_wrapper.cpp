@@ -67,6 +67,10 @@ void ActionSheetWrapper::Awake() {
   RegisterMessage(kContinueHandler, &ActionSheetWrapper::SavedWorkContinueActionSheetCallbackHandler);
 }
 
+void ActionSheetWrapper::OnApplicationPause(bool paused) {
+  if (paused) ForceClose();
+}
+
 void ActionSheetWrapper::ShowSavedWorkActionSheetCallbackHandler(const std::string& buttonIndex) {
   const ActionSheetResult result = buttonIndex == "0"   ? ActionSheetResult::Restart
                                    : buttonIndex == "1" ? ActionSheetResult::Delete

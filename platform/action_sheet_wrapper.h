@@ -3,8 +3,8 @@
 // chosen button's index comes back as a message to the listener object
 // "ActionSheetListener" (made at the first sheet, gone with the scene, made
 // again when a later sheet finds it gone). The callback is cleared before
-// it runs, so a sheet is answered once; ForceClose answers a sheet still
-// open with Cancel. Main thread only.
+// it runs, so a sheet is answered once; ForceClose, also run when the app
+// is paused, answers a sheet still open with Cancel. Main thread only.
 
 #include <functional>
 #include <string>
@@ -33,6 +33,7 @@ class ActionSheetWrapper : public engine::Component {
 
  protected:
   void Awake() override;
+  void OnApplicationPause(bool paused) override;
 };
 
 }  // namespace platform

@@ -56,10 +56,11 @@ TEST_F(SheetTest, EachSheetShowsItsButtonsAndMapsItsAnswers) {
   }
 }
 
-TEST_F(SheetTest, ForceCloseCancelsAnOpenSheetOnceAndHidesTheDialog) {
+TEST_F(SheetTest, PauseCancelsAnOpenSheetOnceAndHidesTheDialog) {
   std::vector<R> got;
   ActionSheetWrapper::ShowSavedWorkActionSheet([&](R r) { got.push_back(r); });
-  ActionSheetWrapper::ForceClose();
+  app().SetPaused(true);
+  app().SetPaused(false);
   ActionSheetWrapper::ForceClose();
   EXPECT_EQ(got, std::vector<R>{R::Cancel});
   EXPECT_EQ(host->Count(classes::kDialogs, "HideDialog"), 2u);

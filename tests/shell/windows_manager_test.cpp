@@ -414,7 +414,7 @@ TEST_F(WindowsTest, ExitQuestionYesLeavesNoStays) {
     const char* answer;
     std::size_t minimizes;
   };
-  const Case cases[] = {{"1", 1}, {"0", 0}, {"x", 0}};
+  const Case cases[] = {{"1", 1}, {"0", 0}, {"x", 0}};  // not a number: the second button
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     engine::LogCapture log;
