@@ -21,6 +21,7 @@
 #include "engine/scene_manager.h"
 #include "engine/slots.h"
 #include "engine/time.h"
+#include "platform/audio_manager.h"
 #include "platform/crash_reporter.h"
 #include "platform/wrapper_plugins.h"
 #include "shell/shell_hooks.h"
@@ -77,6 +78,10 @@ TEST_F(Boot, FirstSceneHasEveryManagerAndEveryHookIsSet) {
   EXPECT_EQ(data->gameObject(), controller->gameObject()) << "on the controller's object, kept across loads";
   EXPECT_NE(dynamic_cast<catalogue::ServerConnector*>(data->Server().get()), nullptr);
   EXPECT_NE(shell::LocalizationManager::Instance(), nullptr);
+  // The platform objects that take the device side's answers, kept across loads.
+  EXPECT_NE(engine::GameObject::Find("WrapperPlugins"), nullptr);
+  EXPECT_NE(platform::WrapperPlugins::Instance(), nullptr);
+  EXPECT_NE(platform::AudioManager::instance(), nullptr);
   const auto* source = engine::World().Find<app::CatalogueLocalization>();
   ASSERT_NE(source, nullptr);
   EXPECT_TRUE(source->Available()) << "the localisation reaches the data manager";
