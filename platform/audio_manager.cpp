@@ -1,7 +1,12 @@
 #include "platform/audio_manager.h"
 
+#include <string>
+
 #include "core/app_data.h"
+#include "core/ddebug.h"
 #include "engine/slots.h"
+#include "engine/ui/button.h"
+#include "platform/audio_button.h"
 
 namespace platform {
 namespace {
@@ -38,6 +43,18 @@ void AudioManager::SetSoundEnabled(bool enabled) {
 void AudioManager::SetMusicEnabled(bool enabled) {
   core::AppData::MusicEnabled(enabled);
   State().music = enabled;
+}
+
+void AudioManager::UpdateButtons() {
+  for (auto* button : engine::FindObjectsOfType<engine::ui::Button>(true)) {
+    if (dynamic_cast<AudioButton*>(button)) continue;
+    engine::GameObject* object = button->gameObject();
+    std::string path = object->name();
+    for (const engine::GameObject* p = object->parent(); p; p = p->parent()) path = p->name() + "/" + path;
+    engine::DestroyImmediate(button);
+    object->AddComponent<AudioButton>();
+    core::DDebug::Log("Updated: " + path + "\n");
+  }
 }
 
 void AudioManager::Awake() {

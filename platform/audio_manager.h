@@ -27,6 +27,10 @@ class AudioManager : public engine::Component {
   static void PlayNewPuzzles() {}
   static void PlayFireworks() {}
 
+  // A tool: every button of the loaded scenes that is not an AudioButton
+  // gives way to one on its object ("Updated: <root/.../object>" logged).
+  void UpdateButtons();
+
  protected:
   void Awake() override;
   void OnDestroy() override;

@@ -62,4 +62,21 @@ TEST_F(AudioTest, AudioButtonRunsItsOwnHandlers) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(AudioTest, UpdateButtonsTurnsPlainButtonsIntoAudioButtons) {
+  auto root = engine::GameObject::Create("Panel");
+  auto plain = engine::GameObject::Create("Play", root->transform());
+  plain->AddComponent<engine::ui::Button>();
+  auto already = engine::GameObject::Create("Back", root->transform());
+  auto* kept = already->AddComponent<platform::AudioButton>();
+  auto* manager = engine::GameObject::Create("AudioManager")->AddComponent<AudioManager>();
+
+  engine::LogCapture log;
+  manager->UpdateButtons();
+  EXPECT_NE(dynamic_cast<platform::AudioButton*>(plain->GetComponent<engine::ui::Button>()), nullptr);
+  EXPECT_EQ(plain->GetComponents<engine::ui::Button>().size(), 1u);
+  EXPECT_EQ(already->GetComponent<engine::ui::Button>(), kept);
+  EXPECT_TRUE(log.Contains(engine::LogType::Log, "Updated: Panel/Play"));
+  EXPECT_FALSE(log.Contains(engine::LogType::Log, "Updated: Panel/Back"));
+}
+
 }  // namespace
