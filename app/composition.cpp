@@ -19,14 +19,18 @@
 #include "engine/app.h"
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/object.h"
+#include "engine/task.h"
 #include "engine/render/graphics.h"
 #include "engine/slots.h"
 #include "engine/templates.h"
 #include "engine/window.h"
-#include "native/class_names.h"
 #include "native/desktop_host.h"
 #include "native/host.h"
-#include "platform/shell_platform.h"
+#include "platform/audio_manager.h"
+#include "platform/crash_reporter.h"
+#include "platform/screenshot_saver.h"
+#include "platform/wrapper_plugins.h"
 #include "shell/shell_hooks.h"
 #include "shell/localization_manager.h"
 #include "shell/main_manager.h"
@@ -43,14 +47,10 @@ void FillCoreHooks(core::CoreHooks& hooks) {
   // Waits on busy files end once the app controller has gone.
   hooks.appControllerExists = [] { return shell::MainManager::Instance() != nullptr; };
   hooks.currentLocale = [] { return shell::LocalizationManager::Instance()->CurrentLocale(); };
-  // The device side: display density, vibration and the crash log.
-  hooks.screenDensity = [] { return native::GetHost()->CallStatic<float>(native::classes::kScreen, "getScreenDensity"); };
-  hooks.vibrationAvailable = [] {
-    return native::GetHost()->CallStatic<bool>(native::classes::kVibro, "IsVibroAvailable");
-  };
-  hooks.recordException = [](const std::string& message) {
-    native::GetHost()->CallStatic(native::classes::kCrashReporter, "RecordException", message);
-  };
+  // The device side: display density and vibration. Recorded exceptions go
+  // to platform::CrashReporter (installed with the device side).
+  hooks.screenDensity = [] { return platform::WrapperPlugins::Density(); };
+  hooks.vibrationAvailable = [] { return platform::WrapperPlugins::IsVibroAvailable(); };
   // The desktop defaults stay for what is not built yet or not on this
   // machine: the wall clock is the machine's; the ads facade has no banner
   // or video (bannerHeight, isVideoShowing); a desktop has no system bars
@@ -58,10 +58,22 @@ void FillCoreHooks(core::CoreHooks& hooks) {
 }
 
 void FillShellHooks(shell::ShellHooks& hooks) {
-  // The window goes to the background through the device side; the status
-  // bar, banner, analytics and sound keep the desktop defaults until their
-  // modules exist.
-  platform::InstallShellHooks(hooks);
+  // The banner and the analytics screens keep the desktop defaults until
+  // their modules exist. (The exit question, moving to the background, the
+  // status bar and the sounds are the platform classes the shell calls.)
+  (void)hooks;
+}
+
+// The platform objects that live for the whole run and take the device
+// side's answers, and the reminder screenshots' store.
+void StartPlatform() {
+  platform::WrapperPlugins::Create();
+  if (!platform::AudioManager::instance()) {
+    auto audio = engine::GameObject::Create("AudioManager");
+    engine::DontDestroyOnLoad(audio.get());
+    audio->AddComponent<platform::AudioManager>();
+  }
+  engine::Forget(platform::ScreenshotSaver::Init());
 }
 
 void FillCatalogueHooks(catalogue::CatalogueHooks& hooks) {
@@ -96,12 +108,14 @@ Game::Game(engine::App& app) {
 
   // The device side, before anything calls it.
   native::InstallHost(std::make_shared<native::DesktopHost>(native::DesktopOptions::For(app)));
+  platform::CrashReporter::Install();
 
   FillCoreHooks(core::CoreHooks::Get());
   FillShellHooks(shell::ShellHooks::Get());
   FillCatalogueHooks(catalogue::CatalogueHooks::Get());
 
   core::AppData::Init();
+  StartPlatform();
   if (const auto url = options.Extra("content-url"); url && !url->empty()) {
     core::AppPathsConfig::SetHost(*url);
     catalogue::ServerConnector::SetMainHost(*url);

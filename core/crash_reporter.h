@@ -1,7 +1,8 @@
 #pragma once
 // The crash reporter: the one entry point for exceptions the app caught and
-// reports. What records them is CoreHooks::recordException: the device
-// side's reporter once it is filled in, a warning in the log until then.
+// reports. It forwards to platform::CrashReporter, the device side's
+// reporter, through CoreHooks::recordException once the composition root
+// has installed it (a warning in the log until then).
 
 #include <string_view>
 

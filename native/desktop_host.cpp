@@ -19,7 +19,7 @@ DesktopHost::DesktopHost(DesktopOptions options)
       m_crashReporter(std::make_shared<CrashReporterModule>(m_options.dataDir / "crash.log")) {
   auto outbox = std::make_shared<Outbox>(m_options.dataDir / "outbox");
   auto facts = std::make_shared<DeviceFacts>(m_options.dataDir);
-  Add(std::make_shared<ShareModule>(outbox, m_options.answerObject));
+  Add(std::make_shared<ShareModule>(outbox, m_options.answerObject, m_options.clipboard));
   Add(std::make_shared<EmailModule>(outbox));
   Add(std::make_shared<VibroModule>());
   Add(std::make_shared<PermissionsModule>(m_options.answerObject));

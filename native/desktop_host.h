@@ -5,6 +5,7 @@
 //   native::InstallHost(std::make_shared<native::DesktopHost>(native::DesktopOptions::For(app)));
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,6 +29,7 @@ struct DesktopOptions {
   bool headless = false;          // dialogs take scripted answers
   std::string urlOpener = "xdg-open";  // run with the URL as its one argument
   std::string answerObject = std::string(kPluginsObject);  // takes the share and permission answers
+  std::function<void(const std::string&)> clipboard;  // shared texts; null: the system's
 
   // The App's data folder and headless flag.
   static DesktopOptions For(engine::App& app);

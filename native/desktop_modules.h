@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,14 +42,20 @@ class Outbox {
 
 // Share: share (handline, subject, text); shareImage (title, subject, text,
 // filePath), answered with ShareImageCallback "SaveIntoGalleryActivity;1"
-// (";0" when the image could not be kept) to the plugins' object.
+// (";0" when the image could not be kept) to the plugins' object. The text
+// shared also goes to the clipboard.
 class ShareModule : public Module {
  public:
-  ShareModule(std::shared_ptr<Outbox> outbox, std::string answerObject);
+  using Clipboard = std::function<void(const std::string&)>;
+  // Without a clipboard, the system's (SDL's, when video runs).
+  ShareModule(std::shared_ptr<Outbox> outbox, std::string answerObject, Clipboard clipboard = nullptr);
+  // Puts the text on SDL's clipboard; nothing without a video subsystem.
+  static void SystemClipboard(const std::string& text);
 
  private:
   std::shared_ptr<Outbox> m_outbox;
   std::string m_answerObject;
+  Clipboard m_clipboard;
 };
 
 // Email: Send (activity, title, email, message[, pathToFile]).

@@ -1,19 +1,8 @@
 #pragma once
-// The platform side of the application shell's hooks (shell/hooks.h): the
-// status-bar styles and analytics screens the shell names, the answer of
-// the native exit question, and what the platform puts into the hooks.
-// Main thread only.
+// The status-bar styles and analytics screens the application shell names.
 
 #include <cstdint>
-#include <functional>
-#include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
-
-namespace shell {
-struct ShellHooks;
-}
 
 namespace platform {
 
@@ -32,17 +21,5 @@ enum class ScreenId : int {
   about = 16,
   more = 20,
 };
-
-// The native two-button dialog answers "1" for the first button and "0" for
-// the second. The exit question (first button "yes", second "no") reports
-// true when the answer is 0, that is "no": stay. Null for a text that is not
-// a whole number (no callback runs then).
-std::optional<bool> CloseAppAnswer(const std::string& nativeAnswer);
-
-// Fills the shell's hooks with what the platform has on the desktop: moving
-// to the background minimises the window of the current Graphics. The
-// status bar, banner, analytics and sound keep the shell's defaults until
-// their modules exist.
-void InstallShellHooks(shell::ShellHooks& hooks);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "shell/base_window.h"
 
 #include "core/system_extends.h"
+#include "platform/status_bar_wrapper.h"
 #include "shell/shell_hooks.h"
 #include "shell/windows_manager.h"
 
@@ -9,7 +10,7 @@ namespace shell {
 using core::SystemExtends;
 
 void BaseWindow::Init() {
-  if (m_barStyle == platform::StatusBarStyle::None) m_barStyle = ShellHooks::CurrentStyle();
+  if (m_barStyle == platform::StatusBarStyle::None) m_barStyle = platform::StatusBarWrapper::CurrentStyle();
   OnShowed();
 }
 

@@ -49,6 +49,8 @@ class MainManager : public engine::Component {
   bool IsInited() const { return m_IsInited; }
   // True while the soft restart to the menu runs.
   bool IsShowingSplash() const { return m_showingSplash; }
+  // Set by the soft restart while it runs.
+  void SetShowingSplash(bool showing) { m_showingSplash = showing; }
 
   // Scene references, set by the scene's builder.
   engine::Handle<WindowsManager> windowsManager;

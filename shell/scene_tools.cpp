@@ -16,6 +16,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "menu/models_scroll.h"
+#include "platform/status_bar_wrapper.h"
 #include "shell/shell_hooks.h"
 #include "shell/main_manager.h"
 #include "shell/windows_manager.h"
@@ -77,7 +78,7 @@ void SceneTools::OnEngineSceneLoaded() {
     case BuildScene::Game:
     case BuildScene::Tutorial:
       if (auto* windows = WindowsManager::Instance()) windows->BarStyle = platform::StatusBarStyle::Dark;
-      ShellHooks::BarStyle(platform::StatusBarStyle::Dark, true);
+      platform::StatusBarWrapper::BarStyle(platform::StatusBarStyle::Dark, true);
       engine::Input::SetMultiTouchEnabled(true);
       break;
     default:

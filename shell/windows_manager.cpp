@@ -15,6 +15,10 @@
 #include "engine/templates.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
+#include "platform/audio_manager.h"
+#include "platform/dialog_tool_wrapper.h"
+#include "platform/status_bar_wrapper.h"
+#include "platform/wrapper_plugins.h"
 #include "shell/shell_hooks.h"
 #include "shell/main_manager.h"
 #include "shell/scene_tools.h"
@@ -111,12 +115,12 @@ void WindowsManager::BeforeWindowActivated(const BaseWindow* window) {
     scaler->Handle();
   }
   ShellHooks::SetBannerActive(window->IsShowBanner());
-  ShellHooks::BarStyle(window->BarStyle(), true);
+  platform::StatusBarWrapper::BarStyle(window->BarStyle(), true);
 }
 
 void WindowsManager::OnClosedAll() {
   ShellHooks::SetBannerActive(true);
-  ShellHooks::BarStyle(BarStyle, true);
+  platform::StatusBarWrapper::BarStyle(BarStyle, true);
   ShellHooks::OnUpdateActiveScene();
 }
 
@@ -147,7 +151,7 @@ BaseWindow* WindowsManager::Prototype(const std::string& templateName) {
 }
 
 BaseWindow* WindowsManager::OpenWindowImpl(std::string_view className, std::string_view postfix, IsClass isClass) {
-  ShellHooks::PlayPopup();
+  platform::AudioManager::PlayPopup();
   Prune();
 
   std::vector<std::string> suffixes;
@@ -289,12 +293,12 @@ engine::Task<void> WindowsManager::EscapeAtEndOfFrame(engine::Handle<WindowsMana
 void WindowsManager::ShowEscapeWindow() {
   if (!core::DeviceTools::IsAndroid) return;
   // The answer is true for "no" (stay) and false for "yes" (leave).
-  ShellHooks::ShowCloseGPApp([](bool stay) { engine::Forget(AnswerExit(stay)); });
+  platform::DialogToolWrapper::ShowCloseGPApp([](bool stay) { engine::Forget(AnswerExit(stay)); });
 }
 
 engine::Task<void> WindowsManager::AnswerExit(bool stay) {
   co_await engine::NextFrame();
-  if (!stay) ShellHooks::Minimize();
+  if (!stay) platform::WrapperPlugins::Minimize();
 }
 
 }  // namespace shell

@@ -1,40 +1,49 @@
 #include "platform/testing/fake_shell_platform.h"
 
+#include "engine/object.h"
 #include "engine/slots.h"
+#include "platform/status_bar_wrapper.h"
 #include "shell/shell_hooks.h"
 
 namespace platform::testing {
 
-FakeShellPlatform::FakeShellPlatform() : m_world(&engine::World()) {
+FakeShellPlatform::FakeShellPlatform() : m_host(native::testing::FakeHost::Install()), m_world(&engine::World()) {
   shell::ShellHooks& hooks = shell::ShellHooks::Get();
-  hooks.showCloseGPApp = [this](std::function<void(bool)> callback) {
-    ++exitQuestions;
-    m_pending = std::move(callback);
-  };
-  hooks.minimize = [this] { ++minimizes; };
-  hooks.barStyle = [this](StatusBarStyle style, bool isChangeState) {
-    if (style == StatusBarStyle::None || style == current) return;
-    appliedStyles.push_back(style);
-    if (isChangeState) current = style;
-  };
-  hooks.currentBarStyle = [this] { return current; };
   hooks.setBannerActive = [this](bool show) { banner.push_back(show); };
   hooks.setActiveScreen = [this](ScreenId screen) { screens.push_back(screen); };
   hooks.updateActiveScene = [this] { ++sceneScreenUpdates; };
-  hooks.playPopup = [this] { ++popups; };
 }
 
 FakeShellPlatform::~FakeShellPlatform() {
   // Back to the defaults while the App it filled is still the current one;
   // an App that has gone took its hooks with it.
-  if (&engine::World() == m_world) shell::ShellHooks::Get() = shell::ShellHooks{};
+  if (&engine::World() != m_world) return;
+  shell::ShellHooks::Get() = shell::ShellHooks{};
+  native::InstallHost(nullptr);
 }
 
 bool FakeShellPlatform::AnswerExit(const std::string& nativeAnswer) {
-  if (!m_pending) return false;
-  auto callback = m_pending;  // stays set, as the native wrapper keeps it
-  if (auto answer = CloseAppAnswer(nativeAnswer)) callback(*answer);
+  const auto asked = m_host->CallsTo(native::classes::kDialogs, "ShowDialog");
+  if (asked.size() <= m_answered) return false;
+  m_answered = asked.size();
+  const auto& args = asked.back().args;
+  engine::SendMessage(std::get<std::string>(args.at(4)), std::get<std::string>(args.at(5)), nativeAnswer);
   return true;
 }
+
+std::size_t FakeShellPlatform::ExitQuestions() const {
+  return m_host->Count(native::classes::kDialogs, "ShowDialog");
+}
+
+std::size_t FakeShellPlatform::Minimizes() const {
+  return m_host->Count(native::classes::kActivity, "moveTaskToBack");
+}
+
+void FakeShellPlatform::ClearCalls() {
+  m_host->ClearCalls();
+  m_answered = 0;
+}
+
+StatusBarStyle FakeShellPlatform::Current() const { return StatusBarWrapper::CurrentStyle(); }
 
 }  // namespace platform::testing

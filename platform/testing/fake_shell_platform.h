@@ -1,10 +1,15 @@
 #pragma once
-// FakeShellPlatform: records the shell's platform calls in tests.
+// FakeShellPlatform: what the shell asks of the platform, seen in tests. It
+// installs a FakeHost for the device-side calls (exit question, moving to
+// the background, status bar) and records the shell's hooks (banner,
+// analytics screens) in the current App while it lives.
 
-#include <functional>
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "native/testing/fake_host.h"
 #include "platform/shell_platform.h"
 
 namespace engine {
@@ -13,8 +18,6 @@ class SlotStore;
 
 namespace platform::testing {
 
-// Records the shell's platform calls, in the current App's hooks while it
-// lives, and answers the exit question with a native answer text.
 class FakeShellPlatform {
  public:
   FakeShellPlatform();
@@ -22,21 +25,28 @@ class FakeShellPlatform {
   FakeShellPlatform(const FakeShellPlatform&) = delete;
   FakeShellPlatform& operator=(const FakeShellPlatform&) = delete;
 
-  // Answers the pending exit question as the native side would ("1": first
-  // button, "0": second). False when none is pending.
+  // Answers the last exit question as the device side would ("1": first
+  // button, "0": second), at once. False when none was asked since the
+  // last answer.
   bool AnswerExit(const std::string& nativeAnswer);
 
-  int exitQuestions = 0;
-  int minimizes = 0;
+  // Exit questions asked and moves to the background, since the last
+  // ClearCalls.
+  std::size_t ExitQuestions() const;
+  std::size_t Minimizes() const;
+  void ClearCalls();
+  // The status-bar style kept.
+  StatusBarStyle Current() const;
+
+  const std::shared_ptr<native::testing::FakeHost>& Host() const { return m_host; }
+
   std::vector<bool> banner;  // every show (true) / hide (false)
   std::vector<ScreenId> screens;
   int sceneScreenUpdates = 0;
-  int popups = 0;
-  std::vector<StatusBarStyle> appliedStyles;  // styles that changed something
-  StatusBarStyle current = StatusBarStyle::None;
 
  private:
-  std::function<void(bool)> m_pending;
+  std::shared_ptr<native::testing::FakeHost> m_host;
+  std::size_t m_answered = 0;  // exit questions answered
   engine::SlotStore* m_world;  // where the fakes went
 };
 

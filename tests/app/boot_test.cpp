@@ -12,6 +12,7 @@
 #include "catalogue/catalogue_hooks.h"
 #include "catalogue/server_connector.h"
 #include "core/app_data.h"
+#include "core/crash_reporter.h"
 #include "core/game_config.h"
 #include "core/core_hooks.h"
 #include "core/screen_tools.h"
@@ -20,6 +21,9 @@
 #include "engine/scene_manager.h"
 #include "engine/slots.h"
 #include "engine/time.h"
+#include "platform/audio_manager.h"
+#include "platform/crash_reporter.h"
+#include "platform/wrapper_plugins.h"
 #include "shell/shell_hooks.h"
 #include "shell/localization_manager.h"
 #include "shell/main_manager.h"
@@ -74,6 +78,10 @@ TEST_F(Boot, FirstSceneHasEveryManagerAndEveryHookIsSet) {
   EXPECT_EQ(data->gameObject(), controller->gameObject()) << "on the controller's object, kept across loads";
   EXPECT_NE(dynamic_cast<catalogue::ServerConnector*>(data->Server().get()), nullptr);
   EXPECT_NE(shell::LocalizationManager::Instance(), nullptr);
+  // The platform objects that take the device side's answers, kept across loads.
+  EXPECT_NE(engine::GameObject::Find("WrapperPlugins"), nullptr);
+  EXPECT_NE(platform::WrapperPlugins::Instance(), nullptr);
+  EXPECT_NE(platform::AudioManager::instance(), nullptr);
   const auto* source = engine::World().Find<app::CatalogueLocalization>();
   ASSERT_NE(source, nullptr);
   EXPECT_TRUE(source->Available()) << "the localisation reaches the data manager";
@@ -101,8 +109,12 @@ TEST_F(Boot, HooksReachTheRealImplementations) {
 
   // Moving to the background is the platform's (the desktop default only logs).
   engine::LogCapture log;
-  shell::ShellHooks::Minimize();
+  platform::WrapperPlugins::Minimize();
   EXPECT_FALSE(log.Contains(engine::LogType::Warning, "Minimize"));
+
+  // A recorded exception reaches the device side's crash log.
+  core::CrashReporter::RecordException("caught at boot");
+  EXPECT_EQ(platform::CrashReporter::GetLastCrashReport(), "caught at boot");
 
   // Idle for two minutes, the governor on the controller's frame event drops the rate.
   while (engine::Time::realtimeSinceStartupAsDouble() < 121) frames().Advance(1.0);

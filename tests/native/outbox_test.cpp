@@ -66,6 +66,16 @@ TEST_F(NativeOutbox, SharedImageIsCopiedBesideItsTextsAndAnswered) {
   EXPECT_EQ(plugins->got, std::vector<std::string>{"ShareImageCallback:SaveIntoGalleryActivity;1"});
 }
 
+TEST_F(NativeOutbox, SharedTextGoesToTheClipboard) {
+  std::vector<std::string> clipboard;
+  auto host = Desktop([&](native::DesktopOptions& o) { o.clipboard = [&](const std::string& t) { clipboard.push_back(t); }; });
+  const fs::path image = dir() / "a.jpg";
+  Write(image, "JPEG bytes");
+  host->CallStatic(kShare, "share", "h", "s", "text one");
+  host->CallStatic(kShare, "shareImage", "t", "s", "text two", image.string());
+  EXPECT_EQ(clipboard, (std::vector<std::string>{"text one", "text two"}));
+}
+
 TEST_F(NativeOutbox, MissingImageIsAnsweredAsAFailureAndLeavesNothing) {
   engine::LogCapture capture;
   auto host = Desktop();

@@ -249,7 +249,7 @@ TEST_F(SceneLoadingTest, SceneLoadedIsRaisedAfterTheStateAndSetsThePresentation)
   ASSERT_TRUE(Finish());
   EXPECT_TRUE(engine::Input::multiTouchEnabled());
   EXPECT_EQ(windows()->BarStyle, platform::StatusBarStyle::Dark);
-  EXPECT_EQ(platform.current, platform::StatusBarStyle::Dark);
+  EXPECT_EQ(platform.Current(), platform::StatusBarStyle::Dark);
 
   ASSERT_EQ(raised.size(), 2u);
   EXPECT_EQ(raised[0], std::make_pair(BuildScene::Menu, BuildScene::Menu));

@@ -225,7 +225,7 @@ TEST_F(WindowsTest, ClosingTheLastWindowRestoresThePresentation) {
   EXPECT_EQ(scaler->referenceResolution.x, 1080);
   EXPECT_EQ(scaler->referenceResolution.y, 1920);
   EXPECT_EQ(m_platform->banner, std::vector<bool>{true});
-  EXPECT_EQ(m_platform->current, platform::StatusBarStyle::Light);
+  EXPECT_EQ(m_platform->Current(), platform::StatusBarStyle::Light);
   EXPECT_EQ(m_platform->screens, std::vector<platform::ScreenId>{platform::ScreenId::about});
 
   auto* alpha = wm().OpenWindow<AlphaWindow>();
@@ -238,7 +238,7 @@ TEST_F(WindowsTest, ClosingTheLastWindowRestoresThePresentation) {
   EXPECT_EQ(m_platform->banner.back(), true);  // beta's own setting
   beta->Close();
   EXPECT_EQ(m_platform->banner.back(), true);
-  EXPECT_EQ(m_platform->current, platform::StatusBarStyle::Dark);
+  EXPECT_EQ(m_platform->Current(), platform::StatusBarStyle::Dark);
   EXPECT_EQ(m_platform->sceneScreenUpdates, 1);
   EXPECT_FALSE(CameraAndCanvasOn());
   EXPECT_EQ(m_popups, (std::vector<int>{1, 2, 1, 0}));
@@ -372,7 +372,7 @@ TEST_F(WindowsTest, BackKey) {
     shell::SceneTools::ActiveScene = c.scene;
     int escapes = 0;
     auto id = wm().OnEscape.Add([&] { ++escapes; });
-    m_platform->exitQuestions = 0;
+    m_platform->ClearCalls();
     if (c.windowOpen) wm().OpenWindow<AlphaWindow>();
     if (c.inputLocked) shell::SceneTools::DisableEventSystem();
     Calls().clear();
@@ -383,7 +383,7 @@ TEST_F(WindowsTest, BackKey) {
     EXPECT_EQ(escaped, c.topEscaped);
     if (c.topEscaped) { EXPECT_TRUE(Stack().empty()); }  // the base closes
     EXPECT_EQ(escapes > 0, c.onEscape);
-    EXPECT_EQ(m_platform->exitQuestions > 0, c.exitQuestion);
+    EXPECT_EQ(m_platform->ExitQuestions() > 0, c.exitQuestion);
     wm().OnEscape.Remove(id);
     shell::SceneTools::EnableEventSystem();
   }
@@ -412,19 +412,32 @@ TEST_F(WindowsTest, ExitQuestionYesLeavesNoStays) {
   // the second (no).
   struct Case {
     const char* answer;
-    int minimizes;
+    std::size_t minimizes;
   };
-  const Case cases[] = {{"1", 1}, {"0", 0}, {"x", 0}};
+  const Case cases[] = {{"1", 1}, {"0", 0}, {"x", 0}};  // not a number: the second button
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     engine::LogCapture log;
-    m_platform->minimizes = 0;
+    m_platform->ClearCalls();
     wm().ShowEscapeWindow();
     ASSERT_TRUE(m_platform->AnswerExit(c.answer));
-    EXPECT_EQ(m_platform->minimizes, 0);  // one frame later
+    EXPECT_EQ(m_platform->Minimizes(), 0u);  // one frame later
     m_frames->RunFrames(2);
-    EXPECT_EQ(m_platform->minimizes, c.minimizes);
+    EXPECT_EQ(m_platform->Minimizes(), c.minimizes);
   }
+}
+
+TEST_F(WindowsTest, EscapeInTheMenuAsksTheDeviceAndActsOnItsAnswer) {
+  // The device side answers the exit question as a player pressing Yes, by
+  // a message to the listener and handler the question named.
+  m_platform->Host()->AnswerOnCall(native::classes::kDialogs, "ShowDialog",
+                                   {"DialogPluginListener", "DeleteDialogCallbackHandler", "1"});
+  shell::SceneTools::ActiveScene = shell::BuildScene::Menu;
+  m_platform->ClearCalls();
+  engine::testing::InputInjector::KeyPress(engine::KeyCode::Escape);
+  m_frames->RunFrames(4);
+  EXPECT_EQ(m_platform->ExitQuestions(), 1u);
+  EXPECT_EQ(m_platform->Minimizes(), 1u);
 }
 
 }  // namespace
