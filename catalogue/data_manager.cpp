@@ -397,8 +397,8 @@ engine::Task<void> DataManager::ClearAllAndLoadNew() {
 
 void DataManager::DeleteImageData(const std::string& id, bool withPreview, bool withScreenshots) {
   if (!core::CheckedFileName(id, "image key")) return;
-  std::vector<const char*> endings = {CONFIG_EXT, ".android.asc", NUMBERS_EXT};
-  if (withPreview) endings.insert(endings.end(), {PREVIEW_EXT, PREVIEW_EXT_NEW});
+  std::vector<const char*> endings = {CONFIG_EXT, BUNDLE_EXT, NUMBERS_EXT};
+  if (withPreview) endings.insert(endings.end(), {PREVIEW_EXT, PREVIEW_EXT_NEW, PREVIEW_MAP_EXT});
   if (withScreenshots) endings.insert(endings.end(), {SCREENSHOT_EXT, SCREENSHOT_EXT_NEW});
   for (const char* ending : endings) LocalDataManager::DeleteLocalFile(id + ending);
 }

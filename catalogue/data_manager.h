@@ -10,6 +10,7 @@
 // thread; only the merges and the rating match run on the pool, over copies
 // that are committed back on the main thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -89,6 +90,11 @@ class DataManager : public engine::Component {
   static constexpr const char* SCREENSHOT_EXT = ".asi1";
   static constexpr const char* NUMBERS_EXT = ".asn";
   static constexpr const char* SCREENSHOT_EXT_NEW = ".pimp";
+  // An old preview converted to a tiled image (a record file whose root is
+  // an ImageMap, delivered as ScreenshotV2).
+  static constexpr const char* PREVIEW_MAP_EXT = ".asim";
+  // The picture's asset package.
+  static constexpr const char* BUNDLE_EXT = ".android.asc";
   // Cached news icons, in the downloads folder.
   static constexpr const char* NEWS_ICONS_FOLDER = "news_icons/";
 
@@ -177,6 +183,15 @@ class DataManager : public engine::Component {
   using PreviewCallback = std::function<void(Bytes bytes, PreviewResultType type)>;
   void GetPreviewBytes(std::string imageId, std::string previewUrl, std::string previewUrlV2, std::string screenshotUrl,
                        bool withScreenshot, PreviewCallback endLoadingCallback);
+  // The same, with a callback that also receives the key.
+  using PreviewCallbackTest = std::function<void(Bytes bytes, PreviewResultType type, const std::string& imageId)>;
+  void GetPreviewBytes(std::string imageId, std::string previewUrl, std::string previewUrlV2, std::string screenshotUrl,
+                       bool withScreenshot, PreviewCallbackTest endLoadingCallback);
+  // Queues a request and, while fewer than the maximum run, starts a worker.
+  // A request for a picture that is already waiting takes the new callbacks
+  // on; each callback is called once.
+  void LoadPreview(std::string imageId, std::string previewUrl, std::string previewUrlV2, std::string screenshotUrl,
+                   bool withScreenshot, PreviewCallback callback, PreviewCallbackTest callbackTest);
   // Drops a waiting request (and a waiting callback) of the picture.
   void CancelLoadingPreview(const std::string& imageId);
   // The work's screenshot as a tiled image (its cell textures not built):
@@ -184,6 +199,20 @@ class DataManager : public engine::Component {
   engine::Task<std::shared_ptr<core::ImageMap>> GetScreenshotMap(std::string imageId, std::string screenshotUrl);
   // Stores `map` as the picture's screenshot and deletes the old-format one.
   engine::Task<bool> SetScreenshotMap(std::string imageId, std::shared_ptr<core::ImageMap> map);
+  // Converts raw 1024 x 1024 ETC2 RGB preview data into a tiled image stored
+  // as key + PREVIEW_MAP_EXT; true when it was stored.
+  engine::Task<bool> ConvertPreviewToMap(std::string imageId, Bytes textureBytes);
+
+  // Sizes of raw preview data.
+  static constexpr std::size_t kPreviewV2Bytes = 512 * 512 / 2;       // ETC1 RGB
+  static constexpr std::size_t kPreviewOldBytes = 1024 * 1024 / 2;    // ETC2 RGB
+  static constexpr std::size_t kScreenshotOldBytes = 1024 * 1024 * 3;  // RGB24
+  static constexpr int kMaxLoadingPreviewWorkers = 5;
+
+  // Preview loader state, for inspection.
+  int LoadingPreviewWorkers() const { return m_loadingPreviewWorkers; }
+  std::size_t WaitingPreviewRequests() const { return m_taskLoadings.size(); }
+  std::size_t WaitingPreviewCallbacks() const { return m_sendingCallbaclTasks.size(); }
 
   // ---- picture data clean-up ----
 
@@ -234,6 +263,46 @@ class DataManager : public engine::Component {
   engine::Task<bool> MergeOnPool(ImagesInfoPtr incoming, bool isUseDelete);
   engine::Task<bool> SaveImages();
   ImagesInfoPtr AddEmbedded(ImagesInfoPtr images, std::int64_t modifyTime);
+
+  // One preview request.
+  struct PreviewTaskLoading {
+    std::string ImageId;
+    std::string Url;
+    std::string UrlV2;
+    std::string ScreenshotUrl;
+    bool IsWithScreenshot = false;
+    PreviewResultType PreviewBytes = PreviewResultType::Undefined;
+    PreviewCallback Callback;
+    PreviewCallbackTest CallbackTest;
+    // Callbacks of later requests for the same picture made while it waited.
+    std::vector<PreviewCallback> MoreCallbacks;
+    std::vector<PreviewCallbackTest> MoreCallbacksTest;
+    Bytes Data;
+    // Queued again after its old preview was converted: never converted again.
+    bool IsConverted = false;
+    bool IsCallbackQueued = false;
+  };
+  using PreviewTask = std::shared_ptr<PreviewTaskLoading>;
+
+  void QueuePreview(PreviewTask request);
+  engine::Task<void> PreviewWorker();
+  engine::Task<void> ServePreview(PreviewTask request);
+  // True when the request's Data was sent as `type` (then one frame passed).
+  engine::Task<bool> SendPreview(PreviewTask request, PreviewResultType type);
+  void QueuePreviewCallback(const PreviewTask& request);
+  engine::Task<void> SendPreviewCallbacks();
+  // Downloads a per-picture file by its server path; empty when there is none.
+  engine::Task<Bytes> DownloadPictureFile(std::string path);
+  // Bytes of a tiled-image file that reads as one; an unreadable file is
+  // deleted (logged) and gives nothing.
+  engine::Task<Bytes> ReadImageMapFile(std::string name);
+  engine::Task<bool> ConvertOldPreview(PreviewTask request);
+
+  std::vector<PreviewTask> m_taskLoadings;
+  int m_loadingPreviewWorkers = 0;
+  int m_maxLoadingPreviewWorkers = kMaxLoadingPreviewWorkers;
+  std::vector<PreviewTask> m_sendingCallbaclTasks;
+  bool m_isSendingCallbackLoadingProgress = false;
 
   bool m_isImagesLoading = false;
   bool m_isNewsLoading = false;

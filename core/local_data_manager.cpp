@@ -12,6 +12,7 @@
 #include "core/ddebug.h"
 #include "core/file_names.h"
 #include "core/core_hooks.h"
+#include "engine/package/asset_package.h"
 #include "engine/slots.h"
 #include "engine/web/web_request.h"
 
@@ -178,7 +179,8 @@ engine::Task<bool> LocalDataManager::WaitForName(const std::string& name) {
 
 engine::Task<std::optional<LocalDataManager::Bytes>> LocalDataManager::GetLocalFileBytes(std::string name,
                                                                                           bool decodeEmbeddedBytes,
-                                                                                          bool loadEmbedded) {
+                                                                                          bool loadEmbedded,
+                                                                                          std::size_t maxDecodedBytes) {
   if (!CheckName(name)) co_return std::nullopt;
   const bool free = co_await WaitForName(name);
   if (!free) co_return std::nullopt;
@@ -189,7 +191,7 @@ engine::Task<std::optional<LocalDataManager::Bytes>> LocalDataManager::GetLocalF
   std::optional<Bytes> shipped = co_await GetEmbeddedBytes(name);
   if (!shipped || shipped->empty()) co_return std::nullopt;
   if (!decodeEmbeddedBytes) co_return shipped;
-  auto decode = [data = std::move(*shipped)] { return DecodeLzf(data); };
+  auto decode = [data = std::move(*shipped), maxDecodedBytes] { return DecodeLzf(data, maxDecodedBytes); };
   std::optional<Bytes> decoded = co_await engine::RunOnPool(std::move(decode));
   if (!decoded || decoded->empty()) co_return decoded;
   busy.Release();
@@ -213,6 +215,21 @@ engine::Task<bool> LocalDataManager::SaveToLocalBytes(std::string name, Bytes by
   co_return false;
 }
 
+engine::Task<std::shared_ptr<engine::AssetPackage>> LocalDataManager::GetDownloadedAssetBundle(std::string name) {
+  if (!CheckName(name) || !ExistsDownloadedFile(name)) co_return nullptr;
+  std::shared_ptr<engine::AssetPackage> package =
+      co_await engine::AssetPackage::LoadFromFileAsync(DownloadedPath(name));
+  co_return package;
+}
+
+engine::Task<std::shared_ptr<engine::AssetPackage>> LocalDataManager::GetEmbeddedAssetBundle(std::string name) {
+  if (!CheckName(name)) co_return nullptr;
+  std::optional<Bytes> bytes = co_await ReadShipped(EmbeddedPath(name));
+  if (!bytes || bytes->empty()) co_return nullptr;
+  std::shared_ptr<engine::AssetPackage> package = co_await engine::AssetPackage::LoadFromMemoryAsync(std::move(*bytes));
+  co_return package;
+}
+
 void LocalDataManager::DeleteLocalFile(const std::string& name) {
   if (!CheckName(name)) return;
   try {
@@ -223,8 +240,22 @@ void LocalDataManager::DeleteLocalFile(const std::string& name) {
   }
 }
 
-std::optional<LocalDataManager::Bytes> LocalDataManager::DecodeLzf(const Bytes& data) {
+std::optional<LocalDataManager::Bytes> LocalDataManager::DecodeLzf(const Bytes& data, std::size_t maxOutput) {
   if (data.empty()) return Bytes{};
+  if (maxOutput > 0) {
+    // One pass into the largest output allowed: more than that is refused.
+    Bytes out(maxOutput);
+    errno = 0;
+    const unsigned int n = lzf_decompress(data.data(), static_cast<unsigned int>(data.size()), out.data(),
+                                          static_cast<unsigned int>(out.size()));
+    if (n == 0) {
+      DDebug::LogError(errno == E2BIG ? "LZF data decodes to more than " + std::to_string(maxOutput) + " bytes"
+                                      : std::string("LZF data does not decode"));
+      return std::nullopt;
+    }
+    out.resize(n);
+    return out;
+  }
   constexpr std::size_t kLimit = std::size_t{1} << 30;
   std::size_t capacity = std::max<std::size_t>(data.size() * 4, 256);
   while (capacity <= kLimit) {

@@ -26,6 +26,9 @@
 namespace catalogue {
 class ImagesInfo;
 }
+namespace engine {
+class AssetPackage;
+}
 
 namespace core {
 
@@ -84,12 +87,22 @@ class LocalDataManager {
   static engine::Task<std::optional<Bytes>> GetEmbeddedBytes(std::string name);
   // The downloaded copy when not empty; otherwise, with `loadEmbedded`, the
   // shipped copy, LZF-decoded when `decodeEmbeddedBytes` (the decoded copy is
-  // then cached in the downloads folder). Waits while the name is busy.
+  // then cached in the downloads folder; with `maxDecodedBytes` above 0 a
+  // copy that would decode to more is refused). Waits while the name is busy.
   static engine::Task<std::optional<Bytes>> GetLocalFileBytes(std::string name, bool decodeEmbeddedBytes,
-                                                              bool loadEmbedded);
+                                                              bool loadEmbedded, std::size_t maxDecodedBytes = 0);
   // Up to three attempts; each writes a temporary file and renames it over
   // the target, so a torn write never leaves a truncated file under the name.
   static engine::Task<bool> SaveToLocalBytes(std::string name, Bytes bytes);
+
+  // ---- asset packages ----
+
+  // The package file in the downloads folder, loaded through the engine;
+  // null when it is missing or does not load (logged).
+  static engine::Task<std::shared_ptr<engine::AssetPackage>> GetDownloadedAssetBundle(std::string name);
+  // The shipped copy, read from the streaming folder and loaded from memory;
+  // null when there is none or it does not load.
+  static engine::Task<std::shared_ptr<engine::AssetPackage>> GetEmbeddedAssetBundle(std::string name);
 
   // ---- the catalogue cache ----
   // Templates over the catalogue's types (catalogue/images_info.h, included
@@ -127,8 +140,9 @@ class LocalDataManager {
 
   // ---- support ----
 
-  // The LibLZF stream format; null when the data does not decode.
-  static std::optional<Bytes> DecodeLzf(const Bytes& data);
+  // The LibLZF stream format; null when the data does not decode or, with
+  // `maxOutput` above 0, would decode to more than that many bytes (logged).
+  static std::optional<Bytes> DecodeLzf(const Bytes& data, std::size_t maxOutput = 0);
   // True while a raw-byte read or write of the name runs. Main thread only.
   // A request that waited for a busy name gives up when the app controller
   // is gone (CoreHooks::appControllerExists).

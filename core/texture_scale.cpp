@@ -130,6 +130,7 @@ TexturePtr TextureScale::ApplyUV(const TexturePtr& texture2D, const engine::Rect
   if (cw < 1 || ch < 1 || x < 0 || y < 0 || x + cw > w || y + ch > h) {
     DDebug::LogError(FormatComposite("ApplyUV: crop ({0}, {1}, {2}, {3}) does not fit a ", {uv.x, uv.y, uv.width, uv.height}) + std::to_string(w) + " x " +
                      std::to_string(h) + " texture");
+    TexturesPoolsController::ReleaseTexture(texture2D);
     return nullptr;
   }
   TexturePtr crop = TexturesPoolsController::GetTexture2D(cw, ch, engine::TextureFormat::RGB24);

@@ -28,8 +28,8 @@ class TextureScale {
                                   std::optional<engine::TextureFormat> outputTextureFormat = std::nullopt);
 
   // The block uv (fractions of the size, cut towards zero) as a pooled RGB24
-  // texture, pixels set but not applied; the source goes back to the pools.
-  // Null for a missing texture or an empty block.
+  // texture, pixels set but not applied; the source goes back to the pools,
+  // also when the block does not fit it. Null for a missing texture or a bad block.
   static TexturePtr ApplyUV(const TexturePtr& texture2D, const engine::Rect& uv);
 
   // The crop, scaled down to 768 × 768 when it is at least that large.

@@ -160,6 +160,15 @@ TEST_F(TextureScaling, ApplyUVCropsByFractions) {
   EXPECT_EQ(TextureScale::ApplyUV(nullptr, engine::Rect(0, 0, 1, 1)), nullptr);
 }
 
+TEST_F(TextureScaling, ApplyUVWithABadBlockStillGivesTheSourceBack) {
+  const engine::Rect bad[] = {{0.5f, 0.5f, 0.8f, 0.8f}, {-0.1f, 0, 0.5f, 0.5f}, {0, 0, 0, 1}};
+  for (const engine::Rect& uv : bad) {
+    auto src = Pattern(256, 256);
+    EXPECT_EQ(TextureScale::ApplyUV(src, uv), nullptr);
+    EXPECT_TRUE(TexturesPoolsController::FindPool("256|256|RGB24")->IsFree(src)) << uv.x << " " << uv.width;
+  }
+}
+
 TEST_F(TextureScaling, ByGraphicBlitRescalesOnPooledTextures) {
   // A flat colour rescales to the same colour.
   auto src = TexturesPoolsController::GetTexture2D(64, 32, TextureFormat::RGB24);
