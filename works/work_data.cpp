@@ -204,7 +204,10 @@ engine::Task<std::shared_ptr<PreviewResult>> WorkData::LoadPreviewInner(bool wit
     std::shared_ptr<core::ImageMap> map =
         co_await Serialization::Serializer::LoadFromBytesAsync<core::ImageMap>(std::move(delivery->bytes));
     bool loaded = false;
-    if (map) loaded = co_await map->LoadTextures(true);
+    if (map) {
+      const bool built = co_await map->LoadTextures(true);
+      loaded = built;
+    }
     if (!loaded) {
       if (map) map->Unload();
       // The stored screenshot does not read: the next load falls back to the preview.
@@ -263,7 +266,10 @@ engine::Task<bool> WorkData::ConvertToNewScreenshot(core::TexturePtr texture) {
   std::shared_ptr<core::ImageMap> map = core::ImageMap::CreateNew(scaled, engine::TextureFormat::RGB24);
   const bool split = co_await map->InitializeTexture(core::ImageMap::SIZE, core::ImageMap::TOTAL_SIZE, true);
   bool stored = false;
-  if (split && DataManager::Instance()) stored = co_await DataManager::Instance()->SetScreenshotMap(key, map);
+  if (split && DataManager::Instance()) {
+    const bool done = co_await DataManager::Instance()->SetScreenshotMap(key, map);
+    stored = done;
+  }
   map->Unload();
   co_return stored;
 }
@@ -280,7 +286,10 @@ engine::Task<bool> WorkData::SetNewPreview(core::TexturePtr texture) {
   std::shared_ptr<core::ImageMap> map = core::ImageMap::CreateNew(texture, engine::TextureFormat::RGB24);
   const bool split = co_await map->InitializeTexture(core::ImageMap::SIZE, core::ImageMap::TOTAL_SIZE, false);
   bool stored = false;
-  if (split && DataManager::Instance()) stored = co_await DataManager::Instance()->SetScreenshotMap(ImageInfo->Key, map);
+  if (split && DataManager::Instance()) {
+    const bool done = co_await DataManager::Instance()->SetScreenshotMap(ImageInfo->Key, map);
+    stored = done;
+  }
   map->Unload();
   co_return stored;
 }

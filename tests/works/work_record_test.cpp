@@ -118,7 +118,7 @@ TEST_F(WorksTest, RawPreviewBytesAreCheckedAgainstTheirTexture) {
 // The app's own record classes read the reference messages and write them
 // back byte for byte.
 TEST(WorkRecordFixtures, TheRealClassesReadAndWriteTheReferenceMessages) {
-  const std::string dir = std::string(ZELVO_SOURCE_DIR) + "/../shared/fixtures/nrbf/";
+  const std::string dir = std::string(ZELVO_SOURCE_DIR) + "/tests/fixtures/nrbf/";
   for (const char* name : {"work-data", "work-data-new", "work-data-reopened"}) {
     SCOPED_TRACE(name);
     const auto bytes = ReadBytes(dir + name + ".nrbf");
