@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 #include "catalogue/data_manager.h"
 #include "core/app_paths_config.h"
@@ -113,8 +114,12 @@ engine::Task<void> SavedWorksList::CheckSavedWorks() {
     const auto& path = it->path();
     if (path.extension() == Ext && it->is_regular_file(ec)) files.push_back(path);
   }
+  // A record that an entry names is listed already; only the others are read.
+  std::unordered_set<std::string> listed;
+  for (const auto& [key, info] : *Saves) listed.insert(info->Id);
   for (const auto& file : files) {
     const std::string stem = file.stem().string();
+    if (listed.count(stem) != 0) continue;
     WorkDataPtr work = co_await Load(stem);
     if (!AppControllerExists()) co_return;
     if (!work || work->ImageID.empty() || Saves->ContainsKey(work->ImageID)) continue;
