@@ -112,7 +112,14 @@ engine::Task<void> SavedWorksList::CheckSavedWorks() {
   for (std::filesystem::directory_iterator it(core::AppPathsConfig::SavesPath(), ec), end; !ec && it != end;
        it.increment(ec)) {
     const auto& path = it->path();
-    if (path.extension() == Ext && it->is_regular_file(ec)) files.push_back(path);
+    if (!it->is_regular_file(ec)) continue;
+    if (path.extension() == Ext) {
+      files.push_back(path);
+    } else if (path.extension() == Serializer::TemporarySuffix() && path.stem().extension() == Ext &&
+               !std::filesystem::exists(path.parent_path() / path.stem(), ec)) {
+      // A first save killed before its rename left only its temporary file.
+      files.push_back(path.parent_path() / path.stem());
+    }
   }
   // A record that an entry names is listed already; only the others are read.
   std::unordered_set<std::string> listed;

@@ -327,6 +327,18 @@ TEST_F(WorksTest, AKilledSaveNeverLosesTheLastGoodRecord) {
     EXPECT_TRUE(StoredIndex()->ContainsKey("4"));
   }
 
+  // A first save killed before its rename: only the temporary file is there.
+  Restart();
+  fs::remove(indexFile);
+  fs::remove(indexFile.string() + ".tmp");
+  fs::remove(record);
+  WriteBytes(record.string() + ".tmp", goodRecord);
+  {
+    SavedWorksList& rebuilt = Index();
+    ASSERT_TRUE(rebuilt.SaveOfImageId("4"));
+    EXPECT_TRUE(Run(rebuilt.WorkOfImageId("4"))->IsBegined());
+  }
+
   // Both torn: nothing readable, and nothing is made up.
   Restart();
   WriteBytes(record, torn(goodRecord));

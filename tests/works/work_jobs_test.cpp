@@ -89,6 +89,23 @@ TEST_F(WorkJobs, APreviewLoadDecodesWhatThePictureFilesDeliver) {
   EXPECT_FALSE(Load(*none, false));
 }
 
+TEST_F(WorkJobs, AGoneAnchorOrACancelEndsTheLoadWithoutAResult) {
+  MakeOnHost();
+  Put("pic.asi2", Files().previewV2);
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "anchor destroyed");
+    auto anchor = engine::GameObject::Create("cell");
+    auto work = Work("pic");
+    auto task = work->LoadPreviewAsync(false, engine::Ref(anchor));
+    EXPECT_TRUE(work->m_loadingPreviewAsync);
+    if (cancel) work->CancelLoadingPreview();
+    else engine::Destroy(anchor);
+    ASSERT_TRUE(Io([&] { return task.IsCompleted(); }));
+    EXPECT_FALSE(std::move(task).Result());
+    EXPECT_FALSE(work->m_loadingPreviewAsync);
+  }
+}
+
 TEST_F(WorkJobs, AnOldScreenshotIsConvertedOnce) {
   MakeOnHost();
   Put("old.asi1", Bytes(1024 * 1024 * 3, 0x40));
