@@ -9,6 +9,7 @@
 #include "catalogue/data_manager.h"
 #include "catalogue/catalogue_hooks.h"
 #include "catalogue/server_connector.h"
+#include "colouring/asset_image.h"
 #include "core/app_data.h"
 #include "core/app_paths_config.h"
 #include "core/device_tools.h"
@@ -20,6 +21,7 @@
 #include "engine/application.h"
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/package/asset_package.h"
 #include "engine/task.h"
 #include "engine/render/graphics.h"
 #include "engine/slots.h"
@@ -34,6 +36,7 @@
 #include "shell/shell_hooks.h"
 #include "shell/localization_manager.h"
 #include "shell/main_manager.h"
+#include "works/saved_works_list.h"
 
 namespace app {
 namespace {
@@ -77,9 +80,21 @@ void StartPlatform() {
 }
 
 void FillCatalogueHooks(catalogue::CatalogueHooks& hooks) {
-  // The saved works and the cloud copy are not built yet: no picture has a
-  // saved work, none is open, and there is nothing to delete or to copy.
-  (void)hooks;
+  // The saved works come from the app controller's index, looked up at each
+  // call (it is made and read during start-up). While it is not read yet
+  // every picture counts as saved, so nothing is deleted unseen. The cloud
+  // copy is not built yet: nothing to copy; no picture is open.
+  hooks.IsHaveSaves = [](const std::string& imageKey) {
+    const auto index = works::SavedWorksList::Instance();
+    if (!index || !index->Saves) return true;
+    return index->IsHaveSaves(imageKey, true);
+  };
+  hooks.DeleteSaves = [](const std::string& imageKey) {
+    if (const auto index = works::SavedWorksList::Instance()) index->DeleteSaves({imageKey});
+  };
+  hooks.DeleteAllSaves = [] {
+    if (const auto index = works::SavedWorksList::Instance()) index->DeleteAll();
+  };
 }
 
 // A run cannot go on without its data folder (the App logged why it could
@@ -113,6 +128,8 @@ Game::Game(engine::App& app) {
   FillCoreHooks(core::CoreHooks::Get());
   FillShellHooks(shell::ShellHooks::Get());
   FillCatalogueHooks(catalogue::CatalogueHooks::Get());
+  // Every package build gets the picture's AssetImage.
+  engine::AssetPackage::SetBinder(&colouring::AssetImage::Bind);
 
   core::AppData::Init();
   StartPlatform();
@@ -163,6 +180,10 @@ bool Game::WriteScreenshot(const std::filesystem::path& file) const {
 void ComposeController(shell::MainManager& controller) {
   auto* data = controller.gameObject()->AddComponent<catalogue::DataManager>();
   data->SetServer(std::make_shared<catalogue::ServerConnector>());
+  // Each new session may run the periodic clean-up of picture files.
+  controller.OnNewSession.Add([data = engine::Ref(data)] {
+    if (auto* d = data.get()) d->ClearUnnessaryImageAssets();
+  });
   core::FpsManager::Init(controller.OnUpdate);
 }
 

@@ -84,6 +84,7 @@ engine::Task<void> DataManager::Init() {
   if (!engine::Alive(self)) co_return;
   StartTask(InitBonusList());
   m_inited = true;
+  StartTask(FirstClearUnnessaryImageAssets());
   co_await UpdateVersions(true);
   if (!engine::Alive(self)) co_return;
   ImagesInfoPtr refreshed = co_await GetImages(true);

@@ -214,11 +214,48 @@ class DataManager : public engine::Component {
   std::size_t WaitingPreviewRequests() const { return m_taskLoadings.size(); }
   std::size_t WaitingPreviewCallbacks() const { return m_sendingCallbaclTasks.size(); }
 
+  // ---- picture data clean-up ----
+
+  // A completed work keeps its package, number model and previews this long
+  // after its saved date.
+  static constexpr double kCompletedFilesKeepHours = 47;
+  // The periodic clean-up runs at most once in this many hours.
+  static constexpr double kClearIntervalHours = 20;
+  // The periodic clean-up starts this long after the local data is ready.
+  static constexpr double kFirstClearDelaySeconds = 3;
+
+  // Restarts the picture's work: deletes its screenshots, clears and saves
+  // it (old date, forced); endCallback runs once the saved-works index has
+  // been written with it (or at once when the save fails). Overlapping
+  // restarts each get their own callback.
+  engine::Task<void> ClearImageProgress(std::string id, std::function<void()> endCallback);
+  // The index-written handler: runs the restart callbacks the write covered.
+  void OnWorkListSaved();
+  // The periodic clean-up (fire and forget): the package, number model and
+  // previews of works completed more than 47 h ago, and the saves folder's
+  // photos and videos; at most once in 20 h.
+  void ClearUnnessaryImageAssets();
+  // Deletes the saves folder's "*.jpg" and "*.mp4" files; the first error
+  // stops and is thrown.
+  static void RemoveUnnecessaryPhotoAndVideo();
+  static void RemoveUnnecessaryPhotoAndVideo(const std::string& savesPath);
+  bool IsClearingData() const { return m_isClearingData; }
+
  protected:
   void Awake() override;
   void OnDestroy() override;
 
  private:
+  struct ClearProgressWaiter {
+    std::function<void()> callback;
+    std::uint64_t change = 0;  // the index change that must be written first
+  };
+  engine::Task<void> ClearUnnessaryImageAssetsPass();
+  engine::Task<void> FirstClearUnnessaryImageAssets();
+  bool m_isClearingData = false;
+  std::vector<ClearProgressWaiter> m_onClearImageDataEndCallBack;
+  engine::Subscription m_workListSaved;
+
   // With `isUseDelete` the merge may delete pictures: without a saved-works
   // check every picture it would drop is kept (and that is logged).
   MergeEnvironment MakeMergeEnvironment(const ImagesInfo& incoming, bool isUseDelete) const;

@@ -199,4 +199,9 @@ void Serializer::LogTrailingBytes(const std::string& fileName, std::size_t count
                            std::to_string(count) + " bytes that are not part of it");
 }
 
+void Serializer::LogTemporaryTaken(const std::string& fileName) {
+  core::DDebug::LogWarning("The record " + fileName + " is unreadable or missing; its complete temporary file " +
+                           fileName + TemporarySuffix() + " is read instead");
+}
+
 }  // namespace Serialization

@@ -56,15 +56,29 @@ class Serializer {
 
   // The root object, or null (logged) for a missing or unreadable file, a
   // malformed record, or a root of another class.
+  //
+  // When the file is missing or unreadable and a complete temporary file of
+  // it is left (a save killed between its sync and its rename), the record
+  // of the temporary file is taken; a torn temporary file is ignored.
   template <class T>
   static std::shared_ptr<T> LoadFromFile(const std::string& fileName) {
     std::vector<std::uint8_t> bytes;
     std::string error;
-    if (!ReadFile(fileName, bytes, error)) {
-      LogLoadError(fileName, error);
-      return nullptr;
+    std::shared_ptr<T> root;
+    const bool read = ReadFile(fileName, bytes, error);
+    if (read) root = Load<T>(bytes, fileName);
+    if (root) return root;
+    const std::string temporary = fileName + TemporarySuffix();
+    std::string temporaryError;
+    if (ReadFile(temporary, bytes, temporaryError)) {
+      root = LoadQuietly<T>(bytes);
+      if (root) {
+        LogTemporaryTaken(fileName);
+        return root;
+      }
     }
-    return Load<T>(bytes, fileName);
+    if (!read) LogLoadError(fileName, error);
+    return nullptr;
   }
   template <class T>
   static std::shared_ptr<T> LoadFromBytes(std::span<const std::uint8_t> bytes) {
@@ -177,6 +191,19 @@ class Serializer {
     }
   }
 
+  // The root, or null without a log line (a torn temporary file).
+  template <class T>
+  static std::shared_ptr<T> LoadQuietly(std::span<const std::uint8_t> bytes) {
+    try {
+      ReadStats stats;
+      auto root = Deserialize<T>(bytes, nrbf::ReadLimits{}, &stats);
+      if (stats.end != bytes.size()) return nullptr;
+      return root;
+    } catch (const std::exception&) {
+      return nullptr;
+    }
+  }
+
   // Writes and syncs the temporary file of `fileName`; a failed write removes
   // it. Its error names the temporary file or, for a synchronous save, the target.
   static bool WriteTemporary(const std::string& fileName, std::span<const std::uint8_t> bytes, bool logTemporary);
@@ -188,6 +215,7 @@ class Serializer {
   static void LogSaveError(const std::string& fileName, const std::string& message);
   static void LogLoadError(const std::string& fileName, const std::string& message);
   static void LogTrailingBytes(const std::string& fileName, std::size_t count);
+  static void LogTemporaryTaken(const std::string& fileName);
 };
 
 }  // namespace Serialization

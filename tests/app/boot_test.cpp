@@ -30,6 +30,7 @@
 #include "shell/scene_tools.h"
 #include "shell/windows_manager.h"
 #include "tests/support/app_fixture.h"
+#include "works/saved_works_list.h"
 
 namespace {
 
@@ -130,6 +131,31 @@ TEST_F(Boot, HooksReachTheRealImplementations) {
   frames().RunFrames(1);
   EXPECT_FALSE(CallHook(&CoreHooks::appControllerExists));
   EXPECT_FALSE(source->Available());
+}
+
+TEST_F(Boot, TheCatalogueAsksTheSavedWorksIndex) {
+  ASSERT_NE(BootToFirstScene(), nullptr);
+  using catalogue::CatalogueHooks;
+  using core::CallHook;
+  // Before an index is read every picture counts as saved: nothing is deleted unseen.
+  EXPECT_TRUE(CallHook(&CatalogueHooks::IsHaveSaves, std::string("a")));
+
+  auto index = std::make_shared<works::SavedWorksList>();
+  auto init = index->Init();
+  ASSERT_TRUE(frames().RunUntil([&] { return init.IsCompleted(); }, 600));
+  for (const char* key : {"a", "b"}) {
+    auto work = works::WorkData::CreateNew(key, false, "", nullptr, nullptr);
+    work->AddStep(0, {0, 0, 0});
+    auto save = index->Save(work, true, false);
+    ASSERT_TRUE(frames().WaitFor([&] { return save.IsCompleted(); }));
+  }
+  EXPECT_TRUE(CallHook(&CatalogueHooks::IsHaveSaves, std::string("a")));
+  EXPECT_FALSE(CallHook(&CatalogueHooks::IsHaveSaves, std::string("c")));
+  CallHook(&CatalogueHooks::DeleteSaves, std::string("a"));
+  EXPECT_FALSE(CallHook(&CatalogueHooks::IsHaveSaves, std::string("a")));
+  EXPECT_TRUE(CallHook(&CatalogueHooks::IsHaveSaves, std::string("b")));
+  CallHook(&CatalogueHooks::DeleteAllSaves);
+  EXPECT_FALSE(CallHook(&CatalogueHooks::IsHaveSaves, std::string("b")));
 }
 
 TEST_F(Boot, TheLaunchScreenGivesWayToTheWhiteOverlay) {

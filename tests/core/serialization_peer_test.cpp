@@ -21,6 +21,8 @@
 #include "core/serialization/record.h"
 #include "tests/core/serialization_records.h"
 #include "tests/support/app_fixture.h"
+#include "works/saved_works_list.h"
+#include "works/work_data.h"
 
 namespace records_test {
 namespace {
@@ -123,6 +125,31 @@ TEST_F(PeerReads, TheReferenceGraphsAsWeWriteThem) {
   Check("cloud-info", Serialize(CloudInfo()));
   Check("cloud-work", Serialize(CloudWorkSample()));
   Check("lockit", Serialize(Lockit()));
+}
+
+// The app's own work record and index classes: they read the reference
+// messages, and what they write of them the class library reads as the same graph.
+TEST_F(PeerReads, TheAppsWorkRecordsAndIndex) {
+  for (const char* name : {"work-data", "work-data-new", "work-data-reopened"}) {
+    auto work = Serialization::Deserialize<works::WorkData>(Fixture(name));
+    ASSERT_TRUE(work) << name;
+    Check(std::string("app-") + name, Serialize(*work), ReadText(FixtureDir() / (std::string(name) + ".json")));
+  }
+  auto index = Serialization::Deserialize<works::SavedWorksList::SavesMap>(Fixture("saved-works-index"));
+  ASSERT_TRUE(index);
+  Check("app-saved-works-index", Serialize(*index), ReadText(FixtureDir() / "saved-works-index.json"));
+
+  // A work as the app makes it, and an index of it.
+  auto made = works::WorkData::CreateNew("1042", false, "", nullptr, nullptr);
+  made->AddStep(3, {0.5f, -1, 0});
+  made->AddStep(1, {kFloats[1], kFloats[2], kFloats[3]});
+  made->ClearHistory();
+  made->AddStep(9, {1, 2, 3});
+  Check("app-work-made", Serialize(*made));
+  works::SavedWorksList::SavesMap madeIndex;
+  madeIndex.Add("1042", works::SavedWorkInfo::CreateNew(made->ProgressPath, DateTime{5, DateTimeKind::Local}, false, 7));
+  madeIndex.at("1042")->SetIsBegined(true);
+  Check("app-index-made", Serialize(madeIndex));
 }
 
 TEST_F(PeerReads, GrownCollectionsAndEdgeValues) {
