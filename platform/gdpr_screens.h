@@ -1,0 +1,90 @@
+#pragma once
+// The consent screens: the terms and ads screens (full screens) and the
+// three consent dialogs. Each fills its texts when first shown, logging
+// each with the prefix "GDPR_Text "; their templates set the parts.
+
+#include <string>
+
+#include "core/world_value.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/toggle_group.h"
+#include "platform/dialog_window.h"
+#include "platform/gdpr_screen_base.h"
+
+namespace platform {
+
+// The reference resolution of a consent template.
+class GDPRWindowInfo : public engine::Component {
+ public:
+  engine::Vector2 m_size{1125, 2436};
+  engine::Vector2 Size() const { return m_size; }
+};
+
+class GdprTermsScreen : public GdprScreenBase {
+ public:
+  engine::Handle<engine::ui::Button> m_acceptButton;
+  engine::Handle<engine::ui::Text> m_acceptText;
+
+  void OnInit() override;
+  // Deactivates 0.1 s later.
+  void Hide() override;
+  void DisableButton() override;
+
+ private:
+  engine::Task<void> HideLater();
+  engine::Subscription m_accept;
+};
+
+class GdprAdsMainScreen : public GdprScreenBase {
+ public:
+  engine::Handle<engine::ui::Button> m_acceptButton;
+  engine::Handle<engine::ui::Text> m_acceptText;
+
+  void OnInit() override;
+  // Slides in from the right over 0.1 s.
+  void Show() override;
+  void DisableButton() override;
+
+ private:
+  engine::Task<void> SlideIn();
+  engine::Subscription m_accept;
+};
+
+class GdprTermsOptionsScreen : public DialogWindow {
+ public:
+  engine::Handle<engine::ui::Button> m_closeButton;
+  engine::Handle<engine::ui::Text> m_closeText;
+  void OnInit() override;
+
+ private:
+  engine::Subscription m_close;
+};
+
+class GdprAdsIntermediateScreen : public DialogWindow {
+ public:
+  engine::Handle<engine::ui::Text> m_preferencesText, m_moreText, m_backText;
+  engine::Handle<engine::ui::Button> m_preferencesButton, m_moreButton, m_backButton;
+  void OnInit() override;
+
+ private:
+  engine::Subscriptions m_presses;
+};
+
+class GdprAdsPreferencesScreen : public DialogWindow {
+ public:
+  // The toggle's value, kept for the run.
+  static inline core::WorldValue<struct GdprAdsPreferencesStateTag, bool> State{false};
+
+  engine::Handle<engine::ui::Text> m_saveText, m_backText, m_toggleText, m_notesText;
+  engine::Handle<engine::ui::Button> m_saveButton, m_backButton;
+  engine::Handle<engine::ui::Toggle> m_toggle;
+  void OnInit() override;
+  void Show() override;
+
+ private:
+  engine::Subscriptions m_presses;
+};
+
+}  // namespace platform
