@@ -20,7 +20,7 @@ void SetText(const engine::Handle<engine::ui::Text>& label, const std::string& t
 void SetMessage(const engine::Handle<OpenHyperlinks>& message, const std::string& text) {
   core::DDebug::Log("GDPR_Text " + text);
   if (auto* m = message.get())
-    if (auto* label = m->label.get()) label->SetText(text);
+    if (auto* label = m->Label()) label->SetText(text);
 }
 
 std::string Localized(const std::string& key) {

@@ -11,11 +11,13 @@
 namespace platform {
 
 void OpenHyperlinks::Awake() {
-  if (!label) label = engine::Ref(gameObject()->GetComponent<engine::ui::Text>());
-  if (auto* text = label.get()) pCanvas = engine::Ref(text->canvas());
+  if (auto* text = Label()) pCanvas = engine::Ref(text->canvas());
 }
 
-engine::ui::Text* OpenHyperlinks::Label() { return label.get(); }
+engine::ui::Text* OpenHyperlinks::Label() {
+  if (!label) label = engine::Ref(gameObject()->GetComponent<engine::ui::Text>());
+  return label.get();
+}
 
 int OpenHyperlinks::FindLink(engine::Vector2 screenPoint) {
   engine::ui::Text* text = Label();

@@ -32,6 +32,9 @@ class OpenHyperlinks : public engine::Component, public engine::ui::IPointerClic
   // The label; the one on the same object when not set.
   engine::Handle<engine::ui::Text> label;
 
+  // The label in use (found on the same object when not set).
+  engine::ui::Text* Label();
+
   bool isLinkHighlighted() const { return pCurrentLink != -1; }
   int CurrentLink() const { return pCurrentLink; }
 
@@ -50,7 +53,6 @@ class OpenHyperlinks : public engine::Component, public engine::ui::IPointerClic
   void LateUpdate() override;
 
  private:
-  engine::ui::Text* Label();
   void RestoreColors();
 
   engine::Handle<engine::ui::Canvas> pCanvas;
