@@ -26,6 +26,8 @@
 #include "native/class_names.h"
 #include "native/desktop_host.h"
 #include "native/host.h"
+#include "platform/event_manager.h"
+#include "platform/gdpr_manager.h"
 #include "platform/shell_platform.h"
 #include "shell/shell_hooks.h"
 #include "shell/localization_manager.h"
@@ -64,6 +66,28 @@ void FillShellHooks(shell::ShellHooks& hooks) {
   platform::InstallShellHooks(hooks);
 }
 
+// The analytics screen tracker behind the windows' and the window manager's reports.
+void FillAnalyticsHooks(shell::ShellHooks& hooks) {
+  hooks.setActiveScreen = [](platform::ScreenId screen) {
+    platform::EventManager::ScreenStatistics::SetActiveScreen(screen);
+  };
+  hooks.updateActiveScene = [] { platform::EventManager::ScreenStatistics::OnUpdateActiveScene(); };
+}
+
+// The analytics hub on the controller's object and the consent layer, which
+// records consent at once on this platform.
+void ComposeAnalytics(shell::MainManager& controller) {
+  controller.gameObject()->AddComponent<platform::EventManager>();
+  auto consent = engine::Instantiate(kGdprManagerTemplate);
+  auto* gdpr = consent ? consent->GetComponent<platform::GdprManager>() : nullptr;
+  if (!gdpr) {
+    engine::Log::Error("zelvo: no consent manager; analytics stays held");
+    return;
+  }
+  engine::DontDestroyOnLoad(consent.get());
+  gdpr->Initialize();
+}
+
 void FillCatalogueHooks(catalogue::CatalogueHooks& hooks) {
   // The saved works and the cloud copy are not built yet: no picture has a
   // saved work, none is open, and there is nothing to delete or to copy.
@@ -99,6 +123,7 @@ Game::Game(engine::App& app) {
 
   FillCoreHooks(core::CoreHooks::Get());
   FillShellHooks(shell::ShellHooks::Get());
+  FillAnalyticsHooks(shell::ShellHooks::Get());
   FillCatalogueHooks(catalogue::CatalogueHooks::Get());
 
   core::AppData::Init();
@@ -150,6 +175,7 @@ void ComposeController(shell::MainManager& controller) {
   auto* data = controller.gameObject()->AddComponent<catalogue::DataManager>();
   data->SetServer(std::make_shared<catalogue::ServerConnector>());
   core::FpsManager::Init(controller.OnUpdate);
+  ComposeAnalytics(controller);
 }
 
 }  // namespace app

@@ -36,6 +36,7 @@ void GdprManager::Initialize() {
   slots.GdprFinished = bind(&GdprManager::GdprFinished);
   slots.CloseCurrentScreen = bind(&GdprManager::CloseCurrentScreen);
   Accepted = true;
+  if (!m_canvas) m_canvas = engine::Ref(gameObject()->GetComponent<engine::ui::Canvas>());
   if (auto* canvas = m_canvas.get()) canvas->SetSortingOrder(1000);
 }
 
