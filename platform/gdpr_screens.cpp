@@ -4,7 +4,10 @@
 #include "engine/scheduler.h"
 #include "engine/time.h"
 #include "engine/ui/rect_transform.h"
+#include "native/class_names.h"
+#include "native/host.h"
 #include "platform/gdpr_screen_methods.h"
+#include "platform/nuve_gdpr_native_bridge.h"
 #include "platform/open_hyperlinks.h"
 #include "shell/localization_manager.h"
 
@@ -35,7 +38,20 @@ engine::Subscription OnPress(const engine::Handle<engine::ui::Button>& button, s
 
 }  // namespace
 
+void OpenConsentLink(const std::string& linkId, void (*optionsDialog)()) {
+  if (linkId.find("options") != std::string::npos) {
+    optionsDialog();
+    return;
+  }
+  const char* page = linkId.find("terms") != std::string::npos ? kMakerTermsPage : kMakerPrivacyPage;
+  native::GetHost()->CallStatic(native::classes::kBrowser, "OpenURL", page);
+}
+
 // ---- terms ----
+
+void GdprTermsScreen::OnMessageClick(const std::string& linkId) {
+  OpenConsentLink(linkId, &NuveGdprNativeBridge::ShowTermsOptionsScreenCallback);
+}
 
 void GdprTermsScreen::OnInit() {
   GdprScreenBase::OnInit();
@@ -61,6 +77,10 @@ void GdprTermsScreen::DisableButton() {
 }
 
 // ---- ads ----
+
+void GdprAdsMainScreen::OnMessageClick(const std::string& linkId) {
+  OpenConsentLink(linkId, &NuveGdprNativeBridge::ShowAdsExperienceIntermediateScreenCallback);
+}
 
 void GdprAdsMainScreen::OnInit() {
   GdprScreenBase::OnInit();

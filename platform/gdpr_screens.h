@@ -22,6 +22,15 @@ class GDPRWindowInfo : public engine::Component {
   engine::Vector2 Size() const { return m_size; }
 };
 
+// The maker's web pages that the consent messages' links open.
+inline constexpr const char* kMakerTermsPage = "https://www.nuvelo.com/terms";
+inline constexpr const char* kMakerPrivacyPage = "https://www.nuvelo.com/privacy";
+
+// What a consent message's link does: a link naming "options" opens
+// `optionsDialog` through the bridge; any other opens the maker's terms page
+// (a link naming "terms") or privacy page in the browser.
+void OpenConsentLink(const std::string& linkId, void (*optionsDialog)());
+
 class GdprTermsScreen : public GdprScreenBase {
  public:
   engine::Handle<engine::ui::Button> m_acceptButton;
@@ -31,6 +40,9 @@ class GdprTermsScreen : public GdprScreenBase {
   // Deactivates 0.1 s later.
   void Hide() override;
   void DisableButton() override;
+
+ protected:
+  void OnMessageClick(const std::string& linkId) override;
 
  private:
   engine::Task<void> HideLater();
@@ -46,6 +58,9 @@ class GdprAdsMainScreen : public GdprScreenBase {
   // Slides in from the right over 0.1 s.
   void Show() override;
   void DisableButton() override;
+
+ protected:
+  void OnMessageClick(const std::string& linkId) override;
 
  private:
   engine::Task<void> SlideIn();

@@ -45,6 +45,7 @@ platform::OpenHyperlinks* LinkLabel(const std::string& name, engine::Transform* 
   label->SetLineSpacing(1.15f);
   auto* links = label->gameObject()->AddComponent<platform::OpenHyperlinks>();
   links->label = engine::Ref(label);
+  links->IsOpenHyperLink = false;  // the screens act on their links' ids
   return links;
 }
 

@@ -213,3 +213,26 @@ TEST_F(NuveTextWithLinksTest, TextThatIsNoObjectGivesAnEmptyMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GdprManagerTest, MessageLinksOpenTheOptionsDialogOrTheMakersPages) {
+  manager->Initialize();
+  NuveGdprNativeBridge::ShowTermsScreenCallback();
+  auto* terms = manager->TermsScreen();
+  ASSERT_NE(terms, nullptr);
+  terms->_message->IsOpenHyperLink = false;
+  terms->_message->OnHyperlinkClicked.Invoke("privacy options");
+  EXPECT_NE(dynamic_cast<platform::GdprTermsOptionsScreen*>(manager->CurrentWindow()), nullptr);
+  terms->_message->OnHyperlinkClicked.Invoke("terms");
+  terms->_message->OnHyperlinkClicked.Invoke("Privacy Policy");
+  NuveGdprNativeBridge::ShowAdsExperienceMainScreenCallback();
+  manager->AdsScreen()->_message->OnHyperlinkClicked.Invoke("options");
+  EXPECT_NE(dynamic_cast<platform::GdprAdsIntermediateScreen*>(manager->CurrentWindow()), nullptr);
+  std::vector<std::string> opened;
+  for (const auto& call : host->CallsTo(native::classes::kBrowser, "OpenURL"))
+    opened.push_back(std::get<std::string>(call.args.at(0)));
+  EXPECT_EQ(opened, (std::vector<std::string>{platform::kMakerTermsPage, platform::kMakerPrivacyPage}));
+}
+
+}  // namespace
