@@ -47,6 +47,18 @@ void OpenConsentLink(const std::string& linkId, void (*optionsDialog)()) {
   native::GetHost()->CallStatic(native::classes::kBrowser, "OpenURL", page);
 }
 
+// ---- full screens ----
+
+void GdprAcceptScreen::BindAccept(const std::string& text, std::function<void()> press) {
+  SetText(m_acceptText, Localized(text));
+  m_accept = OnPress(m_acceptButton, std::move(press));
+}
+
+void GdprAcceptScreen::DisableButton() {
+  if (auto* b = m_acceptButton.get()) b->SetInteractable(false);
+  m_disabled = true;
+}
+
 // ---- terms ----
 
 void GdprTermsScreen::OnMessageClick(const std::string& linkId) {
@@ -57,8 +69,7 @@ void GdprTermsScreen::OnInit() {
   GdprScreenBase::OnInit();
   SetText(_title, GdprTermsScreenMethods::GetTitle());
   SetMessage(_message, GdprTermsScreenMethods::GetTermsMessageWithUrls().TextWithUrls());
-  SetText(m_acceptText, Localized(GdprTermsScreenMethods::GetAcceptText()));
-  m_accept = OnPress(m_acceptButton, [] {
+  BindAccept(GdprTermsScreenMethods::GetAcceptText(), [] {
     core::DDebug::Log("accept pressed ");
     GdprTermsScreenMethods::OnAcceptPressed();
   });
@@ -71,10 +82,6 @@ engine::Task<void> GdprTermsScreen::HideLater() {
   gameObject()->SetActive(false);
 }
 
-void GdprTermsScreen::DisableButton() {
-  if (auto* b = m_acceptButton.get()) b->SetInteractable(false);
-  m_disabled = true;
-}
 
 // ---- ads ----
 
@@ -85,9 +92,8 @@ void GdprAdsMainScreen::OnMessageClick(const std::string& linkId) {
 void GdprAdsMainScreen::OnInit() {
   GdprScreenBase::OnInit();
   SetText(_title, GdprAdsMainScreenMethods::GetTitle());
-  SetText(m_acceptText, Localized(GdprAdsMainScreenMethods::GetAcceptText()));
+  BindAccept(GdprAdsMainScreenMethods::GetAcceptText(), [] { GdprAdsMainScreenMethods::OnAcceptPressed(); });
   SetMessage(_message, GdprAdsMainScreenMethods::GetAdsExperienceMainMessageWithUrls().TextWithUrls());
-  m_accept = OnPress(m_acceptButton, [] { GdprAdsMainScreenMethods::OnAcceptPressed(); });
 }
 
 void GdprAdsMainScreen::Show() {
@@ -113,10 +119,6 @@ engine::Task<void> GdprAdsMainScreen::SlideIn() {
   rect->SetAnchoredPosition({0, 0});
 }
 
-void GdprAdsMainScreen::DisableButton() {
-  if (auto* b = m_acceptButton.get()) b->SetInteractable(false);
-  m_disabled = true;
-}
 
 // ---- dialogs ----
 

@@ -3,6 +3,7 @@
 // three consent dialogs. Each fills its texts when first shown, logging
 // each with the prefix "GDPR_Text "; their templates set the parts.
 
+#include <functional>
 #include <string>
 
 #include "core/world_value.h"
@@ -31,40 +32,47 @@ inline constexpr const char* kMakerPrivacyPage = "https://www.nuvelo.com/privacy
 // (a link naming "terms") or privacy page in the browser.
 void OpenConsentLink(const std::string& linkId, void (*optionsDialog)());
 
-class GdprTermsScreen : public GdprScreenBase {
+// A full consent screen with one accept button; disabling it marks the
+// screen disabled.
+class GdprAcceptScreen : public GdprScreenBase {
  public:
   engine::Handle<engine::ui::Button> m_acceptButton;
   engine::Handle<engine::ui::Text> m_acceptText;
 
+  void DisableButton() override;
+
+ protected:
+  // Shows the localised accept text and binds the button.
+  void BindAccept(const std::string& text, std::function<void()> press);
+
+ private:
+  engine::Subscription m_accept;
+};
+
+class GdprTermsScreen : public GdprAcceptScreen {
+ public:
   void OnInit() override;
   // Deactivates 0.1 s later.
   void Hide() override;
-  void DisableButton() override;
 
  protected:
   void OnMessageClick(const std::string& linkId) override;
 
  private:
   engine::Task<void> HideLater();
-  engine::Subscription m_accept;
 };
 
-class GdprAdsMainScreen : public GdprScreenBase {
+class GdprAdsMainScreen : public GdprAcceptScreen {
  public:
-  engine::Handle<engine::ui::Button> m_acceptButton;
-  engine::Handle<engine::ui::Text> m_acceptText;
-
   void OnInit() override;
   // Slides in from the right over 0.1 s.
   void Show() override;
-  void DisableButton() override;
 
  protected:
   void OnMessageClick(const std::string& linkId) override;
 
  private:
   engine::Task<void> SlideIn();
-  engine::Subscription m_accept;
 };
 
 class GdprTermsOptionsScreen : public DialogWindow {

@@ -91,6 +91,9 @@ TEST_F(ConsentBoot, ConsentScreensOpenFromTheirTemplatesWithTheirTexts) {
   EXPECT_EQ(terms->m_acceptText->text(), "Accept");
   EXPECT_EQ(terms->_message->Label()->links().size(), 1u);
   Shot("consent_terms.png");
+  terms->DisableButton();
+  EXPECT_FALSE(terms->m_acceptButton->interactable());
+  EXPECT_TRUE(terms->IsDisabled());
 
   NuveGdprNativeBridge::ShowAdsExperienceMainScreenCallback();
   auto* ads = dynamic_cast<platform::GdprAdsMainScreen*>(consent->AdsScreen());
