@@ -61,8 +61,8 @@ void FillCoreHooks(core::CoreHooks& hooks) {
 
 void FillShellHooks(shell::ShellHooks& hooks) {
   // The window goes to the background through the device side; the status
-  // bar, banner, analytics and sound keep the desktop defaults until their
-  // modules exist.
+  // bar, banner and sound keep the desktop defaults until their modules
+  // exist (the analytics screens: FillAnalyticsHooks).
   platform::InstallShellHooks(hooks);
 }
 

@@ -21,7 +21,7 @@
 #include "engine/time.h"
 #include "platform/gdpr_manager.h"
 #include "platform/maker_wrapper.h"
-#include "platform/nuvelo_ab_test.h"
+#include "platform/nuvelo_utils.h"
 #include "shell/build_scene.h"
 #include "shell/main_manager.h"
 

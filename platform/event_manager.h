@@ -16,81 +16,18 @@
 #include <string>
 #include <string_view>
 
-#include "core/ordered_map.h"
 #include "engine/event.h"
 #include "engine/object.h"
+#include "platform/event_token.h"
+#include "platform/i_analytics_system.h"
+#include "platform/nuvelo_analytics.h"
 #include "platform/shell_platform.h"
 #include "works/work_data.h"
 
 namespace platform {
 
-// The analytics event ids; the name is what is sent.
-enum class EventToken : int {
-  app_start,
-  session_start_custom,
-  start_session_1,
-  start_session_2,
-  start_session_3,
-  start_session_5,
-  start_session_10,
-  session_2ndDay,
-  session_nearest2Days,
-  local_push_opened,
-  app_inBackground,
-  Spent30mins,
-  Spent60mins,
-  picture_completed_1st,
-  picture_completed_2nd,
-  picture_completed_3rd,
-  picture_completed_5th,
-  picture_completed_10th,
-  Every5pic,
-  Every10pic,
-  picture_completed,
-  moreTab_action,
-  moreTab_completedPics_on,
-  moreTab_completedPics_off,
-  picture_opened,
-  first_picture_opened,
-  picture_first_click,
-  picture_deleted,
-  first_library_displayed,
-  first_gamescreen_action,
-  gamescreen_booster_hint_tapped,
-  gamescreen_booster_hint_add,
-  share_art,
-  local_push_received,
-  push_opened,
-  tab_news_opened,
-  news_shown,
-  news_opened,
-  push_permission_displayed,
-  push_permission_action,
-};
-std::string_view EventTokenName(EventToken token);
-
 // The screen's name as reported: "library_new", ..., "none".
 std::string_view ScreenName(ScreenId screen);
-
-// An event's parameters, in the order they were added.
-using EventArgs = core::OrderedMap<std::string, std::string>;
-
-// Where events go.
-class IAnalyticsSystem {
- public:
-  virtual ~IAnalyticsSystem() = default;
-  // `args` is null for an event sent without parameters.
-  virtual void FireEvent(const std::string& eventId, const EventArgs* args) = 0;
-};
-
-// The maker's SDK: the wrapper's LogEvent with the id and the parameters as
-// a flat JSON object (null for none or an empty set).
-class NuveloAnalytics : public IAnalyticsSystem {
- public:
-  void FireEvent(const std::string& eventId, const EventArgs* args) override;
-  // {"key":"value",...} in order, escaped as JSON; none for null or empty.
-  static std::optional<std::string> DictionaryToJson(const EventArgs* args);
-};
 
 class EventManager : public engine::Component {
  public:

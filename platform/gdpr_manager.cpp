@@ -3,7 +3,13 @@
 #include "core/ddebug.h"
 #include "engine/templates.h"
 #include "engine/ui/canvas_scaler.h"
-#include "platform/gdpr_screens.h"
+#include "platform/gdpr_window_info.h"
+#include "platform/gdpr_accept_screen.h"
+#include "platform/gdpr_terms_screen.h"
+#include "platform/gdpr_ads_main_screen.h"
+#include "platform/gdpr_terms_options_screen.h"
+#include "platform/gdpr_ads_intermediate_screen.h"
+#include "platform/gdpr_ads_preferences_screen.h"
 #include "platform/nuve_gdpr_native_bridge.h"
 
 namespace platform {

@@ -1,4 +1,13 @@
-#include "platform/gdpr_screens.h"
+// The consent screens. Each fills its texts when first shown, logging each
+// with the prefix "GDPR_Text "; their templates set the parts.
+
+#include "platform/gdpr_window_info.h"
+#include "platform/gdpr_accept_screen.h"
+#include "platform/gdpr_terms_screen.h"
+#include "platform/gdpr_ads_main_screen.h"
+#include "platform/gdpr_terms_options_screen.h"
+#include "platform/gdpr_ads_intermediate_screen.h"
+#include "platform/gdpr_ads_preferences_screen.h"
 
 #include "core/ddebug.h"
 #include "engine/scheduler.h"

@@ -124,8 +124,4 @@ engine::Task<void> NuveloAbTest::Init(float maxInitTime) {
   State().inited = true;
 }
 
-void NuveloUtils::ShowCrossPromotion() { MakerWrapper::ShowCrossPromo(); }
-
-void NuveloUtils::SetCurrentScreen(const std::string& screenId) { MakerWrapper::SetActiveScreen(screenId); }
-
 }  // namespace platform

@@ -51,13 +51,4 @@ class NuveloAbTest {
   static engine::Task<void> WaitAbTestGroupOrSetDefault(std::string test, std::string defaultValue);
 };
 
-// The maker's cross-promotion screen and the current-screen report.
-struct NuveloUtils {
-  static void ShowCrossPromotion();
-  static void SetCurrentScreen(const std::string& screenId);
-  static void SetActiveScreenToAds(const std::string& screenId) { (void)screenId; }
-  static int GetSessionId() { return 0; }
-  static std::string GetUid() { return {}; }
-};
-
 }  // namespace platform

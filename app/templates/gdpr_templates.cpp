@@ -11,7 +11,13 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/toggle.h"
 #include "platform/gdpr_manager.h"
-#include "platform/gdpr_screens.h"
+#include "platform/gdpr_window_info.h"
+#include "platform/gdpr_accept_screen.h"
+#include "platform/gdpr_terms_screen.h"
+#include "platform/gdpr_ads_main_screen.h"
+#include "platform/gdpr_terms_options_screen.h"
+#include "platform/gdpr_ads_intermediate_screen.h"
+#include "platform/gdpr_ads_preferences_screen.h"
 #include "platform/open_hyperlinks.h"
 
 namespace app {
