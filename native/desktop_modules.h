@@ -128,8 +128,9 @@ class MyToolsModule : public Module {
 
 // The maker's wrapper: analytics events appended as JSON lines to
 // "analytics.jsonl" of the data folder, A/B groups read from "abtests.json"
-// there (an object of test name to group; a test without one gets "", as a
-// silent SDK), groups set kept for the run; settings events, screens, the
+// there (an object of test name to group, or to {"group", "after": seconds}
+// for an answer that comes that late in the run; a test without one gets "",
+// as a silent SDK), groups set kept for the run; settings events, screens, the
 // cross-promotion and the privacy screen logged; no library time-out; crash
 // and hang tests logged; the id fields from DeviceFacts.
 class MakerWrapperModule : public Module {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
+#include "engine/time.h"
 #include "native/desktop_modules.h"
 #include "native/detail/files.h"
 
@@ -94,11 +95,16 @@ std::string MakerWrapperModule::Group(const std::string& test) {
   }
   const auto it = groups.find(test);
   if (it == groups.end()) return {};
-  if (!it->is_string()) {
-    engine::Log::Error("NuveloWrapper: the group of " + test + " in " + GroupsFile().string() + " is no text");
-    return {};
+  if (it->is_string()) return it->get<std::string>();
+  // {"group": "...", "after": seconds}: a late answer, "" until that much
+  // unscaled time of the run has passed.
+  if (it->is_object() && it->contains("group") && (*it)["group"].is_string()) {
+    const auto after = it->value("after", 0.0);
+    if (engine::Time::unscaledTime() < after) return {};
+    return (*it)["group"].get<std::string>();
   }
-  return it->get<std::string>();
+  engine::Log::Error("NuveloWrapper: the group of " + test + " in " + GroupsFile().string() + " is no text");
+  return {};
 }
 
 }  // namespace native

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+
 #include "engine/scheduler.h"
+#include "native/desktop_host.h"
 #include "engine/task.h"
 #include "platform/nuvelo_ab_test.h"
 #include "tests/platform/platform_support.h"
@@ -62,6 +65,28 @@ TEST_F(NuveloAbTestTest, AnSdkAnswerWithinTheLimitWinsAndEndsTheWait) {
   EXPECT_EQ(NuveloAbTest::GetABTest("ab_news_test"), "ab_news_group_open_test") << "a stored group is not asked again";
   frames().Advance(5);
   EXPECT_TRUE(SetCalls().empty());
+}
+
+// The desktop SDK's groups file plays an SDK that answers in time or too late.
+TEST_F(NuveloAbTestTest, TheDesktopSdkAnswersFromItsFileInTimeOrTooLate) {
+  struct Case {
+    double after;
+    const char* group;
+  };
+  for (const Case& c : {Case{2, "ab_news_page_test"}, Case{5, "ab_news_out"}}) {
+    SCOPED_TRACE(c.after);
+    StopApp();
+    StartApp();
+    std::filesystem::create_directories(dataDir());
+    std::ofstream(dataDir() / "abtests.json")
+        << R"({"ab_news_test":{"group":"ab_news_page_test","after":)" << c.after << "}}";
+    native::InstallHost(std::make_shared<native::DesktopHost>(native::DesktopOptions::For(app())));
+    auto ended = StartInit();
+    frames().SetFrameTime(0.5);
+    frames().RunUntil([&] { return *ended; }, 20);
+    frames().RunFrames(1);
+    EXPECT_EQ(NuveloAbTest::GetABTest("ab_news_test"), c.group);
+  }
 }
 
 TEST_F(NuveloAbTestTest, PredicatesFollowTheNewsGroup) {
