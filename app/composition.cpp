@@ -31,7 +31,10 @@
 #include "native/host.h"
 #include "platform/audio_manager.h"
 #include "platform/crash_reporter.h"
+#include "platform/event_manager.h"
+#include "platform/gdpr_manager.h"
 #include "platform/screenshot_saver.h"
+#include "platform/shell_platform.h"
 #include "platform/wrapper_plugins.h"
 #include "shell/shell_hooks.h"
 #include "shell/localization_manager.h"
@@ -61,9 +64,10 @@ void FillCoreHooks(core::CoreHooks& hooks) {
 }
 
 void FillShellHooks(shell::ShellHooks& hooks) {
-  // The banner and the analytics screens keep the desktop defaults until
-  // their modules exist. (The exit question, moving to the background, the
-  // status bar and the sounds are the platform classes the shell calls.)
+  // The banner keeps the desktop default until its module exists; the
+  // analytics screens: FillAnalyticsHooks. (The exit question, moving to the
+  // background, the status bar and the sounds are the platform classes the
+  // shell calls.)
   (void)hooks;
 }
 
@@ -77,6 +81,28 @@ void StartPlatform() {
     audio->AddComponent<platform::AudioManager>();
   }
   engine::Forget(platform::ScreenshotSaver::Init());
+}
+
+// The analytics screen tracker behind the windows' and the window manager's reports.
+void FillAnalyticsHooks(shell::ShellHooks& hooks) {
+  hooks.setActiveScreen = [](platform::ScreenId screen) {
+    platform::EventManager::ScreenStatistics::SetActiveScreen(screen);
+  };
+  hooks.updateActiveScene = [] { platform::EventManager::ScreenStatistics::OnUpdateActiveScene(); };
+}
+
+// The analytics hub on the controller's object and the consent layer, which
+// records consent at once on this platform.
+void ComposeAnalytics(shell::MainManager& controller) {
+  controller.gameObject()->AddComponent<platform::EventManager>();
+  auto consent = engine::Instantiate(kGdprManagerTemplate);
+  auto* gdpr = consent ? consent->GetComponent<platform::GdprManager>() : nullptr;
+  if (!gdpr) {
+    engine::Log::Error("zelvo: no consent manager; analytics stays held");
+    return;
+  }
+  engine::DontDestroyOnLoad(consent.get());
+  gdpr->Initialize();
 }
 
 void FillCatalogueHooks(catalogue::CatalogueHooks& hooks) {
@@ -127,6 +153,7 @@ Game::Game(engine::App& app) {
 
   FillCoreHooks(core::CoreHooks::Get());
   FillShellHooks(shell::ShellHooks::Get());
+  FillAnalyticsHooks(shell::ShellHooks::Get());
   FillCatalogueHooks(catalogue::CatalogueHooks::Get());
   // Every package build gets the picture's AssetImage.
   engine::AssetPackage::SetBinder(&colouring::AssetImage::Bind);
@@ -185,6 +212,7 @@ void ComposeController(shell::MainManager& controller) {
     if (auto* d = data.get()) d->ClearUnnessaryImageAssets();
   });
   core::FpsManager::Init(controller.OnUpdate);
+  ComposeAnalytics(controller);
 }
 
 }  // namespace app

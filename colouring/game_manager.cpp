@@ -8,6 +8,19 @@ engine::Handle<GameManager>& GameManager::InstanceSlot() { return core::WorldIns
 
 GameManager* GameManager::Instance() { return InstanceSlot().get(); }
 
+namespace {
+struct SceneStatics {
+  engine::Event<works::WorkDataPtr> onColoringComplete;
+  std::string openedFrom;
+};
+}  // namespace
+
+engine::Event<works::WorkDataPtr>& GameManager::OnColoringComplete() {
+  return engine::World().Get<SceneStatics>().onColoringComplete;
+}
+
+std::string& GameManager::OpenedFrom() { return engine::World().Get<SceneStatics>().openedFrom; }
+
 GameManager::~GameManager() {
   if (InstanceSlot() == this) InstanceSlot().reset();
 }

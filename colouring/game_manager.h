@@ -6,7 +6,11 @@
 // "Game" scene, whether the playable picture is built, and whether the
 // picture was already complete when the scene opened it.
 
+#include <string>
+
+#include "engine/event.h"
 #include "engine/object.h"
+#include "works/work_data.h"
 
 namespace colouring {
 
@@ -22,6 +26,11 @@ class GameManager : public engine::Component {
   bool IsInited() const { return m_isInited; }
   // True when the picture was already complete when the scene opened it.
   bool IsLoadedCompleted() const { return m_isLoadedCompleted; }
+
+  // Raised with the work when its picture is completed.
+  static engine::Event<works::WorkDataPtr>& OnColoringComplete();
+  // Where the open picture was opened from; kept for the run.
+  static std::string& OpenedFrom();
 
  protected:
   void Awake() override;

@@ -28,7 +28,7 @@ DesktopHost::DesktopHost(DesktopOptions options)
   Add(std::make_shared<SocialModule>(classes::kFacebook));
   Add(std::make_shared<SocialModule>(classes::kInstagram));
   Add(std::make_shared<MyToolsModule>());
-  Add(std::make_shared<MakerWrapperModule>(facts));
+  Add(std::make_shared<MakerWrapperModule>(facts, m_options.dataDir));
   Add(std::make_shared<ActivityModule>());
   Add(std::make_shared<BrowserModule>(m_options.urlOpener));
   Add(m_crashReporter);

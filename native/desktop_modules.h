@@ -133,14 +133,34 @@ class MyToolsModule : public Module {
   MyToolsModule();
 };
 
-// The maker's wrapper, its system part: settings events logged, no library
-// time-out, crash and hang tests logged, the id fields from DeviceFacts.
+// The maker's wrapper: analytics events appended as JSON lines to
+// "analytics.jsonl" of the data folder, A/B groups read from "abtests.json"
+// there (an object of test name to group, or to {"group", "after": seconds}
+// for an answer that comes that late in the run; a test without one gets "",
+// as a silent SDK), groups set kept for the run; settings events, screens, the
+// cross-promotion and the privacy screen logged; no library time-out; crash
+// and hang tests logged; the id fields from DeviceFacts.
 class MakerWrapperModule : public Module {
  public:
-  explicit MakerWrapperModule(std::shared_ptr<DeviceFacts> facts);
+  MakerWrapperModule(std::shared_ptr<DeviceFacts> facts, std::filesystem::path dataDir);
+
+  struct LoggedEvent {
+    std::string event;
+    std::optional<std::string> params;  // the JSON text; none for null
+  };
+  // The events of the file, in order; a line that is not an event is skipped.
+  std::vector<LoggedEvent> Events() const;
+  std::filesystem::path EventsFile() const { return m_dataDir / "analytics.jsonl"; }
+  std::filesystem::path GroupsFile() const { return m_dataDir / "abtests.json"; }
 
  private:
+  void AppendEvent(const std::string& event, const std::optional<std::string>& params);
+  std::string Group(const std::string& test);
+
   std::shared_ptr<DeviceFacts> m_facts;
+  std::filesystem::path m_dataDir;
+  mutable std::mutex m_mutex;
+  std::vector<std::pair<std::string, std::string>> m_setGroups;
 };
 
 // The main activity: no status bar to show (its calls are logged); the

@@ -10,8 +10,17 @@ namespace platform {
 enum class StatusBarStyle : std::uint8_t { None = 0, Dark = 1, Light = 2, Off = 3 };
 std::string_view StatusBarStyleName(StatusBarStyle style);
 
-// Analytics screen ids that the windows report.
+// Analytics screen ids: the menu's pages and scenes, and the windows.
 enum class ScreenId : int {
+  library_new = 0,
+  library_popular = 1,
+  library_bonus = 2,
+  daily = 3,
+  my_puzzles = 4,
+  my_puzzles_in_progress = 5,
+  news = 6,
+  tutorial = 7,
+  game = 8,
   premium_picture = 9,
   game_win = 10,
   none = 12,

@@ -9,6 +9,7 @@ inline constexpr const char* kSceneToolsTemplate = "SceneTools";
 inline constexpr const char* kWindowsManagerTemplate = "WindowsManager";
 inline constexpr const char* kMenuPhoneTemplate = "MenuPhone";
 inline constexpr const char* kMenuTabletTemplate = "MenuTablet";
+inline constexpr const char* kGdprManagerTemplate = "GdprManager";
 
 // Sort orders of the screen canvases: the launch screen over the white
 // overlay over the windows.
@@ -22,5 +23,6 @@ void RegisterTemplates();
 void RegisterSplashTemplates();
 void RegisterShellTemplates();
 void RegisterMenuTemplates();
+void RegisterGdprTemplates();
 
 }  // namespace app

@@ -6,6 +6,7 @@ void RegisterTemplates() {
   RegisterSplashTemplates();
   RegisterShellTemplates();
   RegisterMenuTemplates();
+  RegisterGdprTemplates();
 }
 
 }  // namespace app

@@ -29,7 +29,7 @@ std::string Narrow(const std::u32string& s, std::size_t from, std::size_t to) {
   return out;
 }
 
-enum class TagKind { None, Bold, Italic, Color, Size };
+enum class TagKind { None, Bold, Italic, Color, Size, Link };
 
 struct TagInfo {
   TagKind kind = TagKind::None;
@@ -67,6 +67,8 @@ TagInfo ReadTag(const std::u32string& s, std::size_t at) {
     t.kind = TagKind::Color;
     Color ignored;
     if (!t.closing && !ParseColor(value, ignored)) return {};
+  } else if (name == "link") {
+    t.kind = TagKind::Link;
   } else if (name == "size") {
     t.kind = TagKind::Size;
     if (!t.closing) {
@@ -154,6 +156,8 @@ std::vector<StyledChar> Parse(const std::u32string& text, bool richText, const C
   std::vector<StyledChar> out(n);
   std::vector<Color> colors{baseColor};
   std::vector<int> sizes{0};
+  std::vector<int> linkStack;
+  int links = 0;
   int bold = 0, italic = 0;
   auto style = [&] {
     int s = static_cast<int>(baseStyle);
@@ -183,6 +187,13 @@ std::vector<StyledChar> Parse(const std::u32string& text, bool richText, const C
             sizes.push_back(std::max(1, std::atoi(t.value.c_str())));
           }
           break;
+        case TagKind::Link:
+          if (t.closing) {
+            if (!linkStack.empty()) linkStack.pop_back();
+          } else {
+            linkStack.push_back(links++);
+          }
+          break;
         case TagKind::None: break;
       }
       const std::size_t end = static_cast<std::size_t>(tagAt[i] - 1);
@@ -190,8 +201,40 @@ std::vector<StyledChar> Parse(const std::u32string& text, bool richText, const C
       i = end;
       continue;
     }
-    out[i] = {text[i], colors.back(), 1.0f, sizes.back(), style(), true};
+    out[i] = {text[i], colors.back(), 1.0f, sizes.back(), style(), true, linkStack.empty() ? -1 : linkStack.back()};
     ++i;
+  }
+  return out;
+}
+
+std::vector<UILinkInfo> Links(const std::u32string& text, bool richText) {
+  std::vector<UILinkInfo> out;
+  if (!richText) return out;
+  const auto chars = Parse(text, richText, Color::white(), FontStyle::Normal);
+  // Ids in order of opening: each closed <link=...> tag that Parse counted.
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != U'<' || chars[i].visible) continue;
+    const TagInfo t = ReadTag(text, i);
+    if (t.kind == TagKind::Link && !t.closing) {
+      // Parse marks a tag invisible only when it is matched.
+      UILinkInfo link;
+      const std::size_t close = text.find(U'>', i);
+      std::u32string body = text.substr(i + 1, close - i - 1);
+      const std::size_t eq = body.find(U'=');
+      std::u32string value = eq == std::u32string::npos ? std::u32string() : body.substr(eq + 1);
+      if (value.size() >= 2 && (value.front() == U'"' || value.front() == U'\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+      link.id = engine::utf8::Encode(value);
+      link.firstCharIdx = static_cast<int>(t.end);
+      link.lastCharIdx = static_cast<int>(t.end) - 1;
+      out.push_back(std::move(link));
+    }
+    if (t.end > i) i = t.end - 1;
+  }
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const int l = chars[i].link;
+    if (!chars[i].visible || l < 0 || l >= static_cast<int>(out.size())) continue;
+    out[l].lastCharIdx = std::max(out[l].lastCharIdx, static_cast<int>(i));
   }
   return out;
 }
@@ -221,6 +264,7 @@ struct Params {
 };
 
 struct Quad {
+  std::size_t charIndex = 0;
   Rect rect;
   Rect uv;
   Color color;
@@ -402,6 +446,7 @@ Result Layout(const std::vector<StyledChar>& chars, const Params& p) {
       if (visibleLine && !p.estimate && m[i].glyph && m[i].glyph->page >= 0 && m[i].glyph->width > 0) {
         const Glyph& g = *m[i].glyph;
         Quad q;
+        q.charIndex = i;
         q.rect = {pen + g.left * inv, baseline + g.bottom * inv, g.width * inv, g.height * inv};
         q.uv = {static_cast<float>(g.x), static_cast<float>(g.y), static_cast<float>(g.width),
                 static_cast<float>(g.height)};  // pixels until the page is known
@@ -451,6 +496,7 @@ void Text::Changed() {
 void Text::SetText(std::string text) {
   if (text == m_text) return;
   m_text = std::move(text);
+  m_vertexColors.clear();
   Changed();
 }
 void Text::SetFont(std::shared_ptr<Font> font) {
@@ -579,6 +625,7 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
   vh.Clear();
   m_characters.clear();
   m_lines.clear();
+  m_drawn.clear();
   m_firstPage.reset();
   m_builtScale = Scale();
   m_resolvedSize = m_fontSize;
@@ -621,6 +668,9 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
   Result r = Layout(chars, p);
   m_characters = std::move(r.chars);
   m_lines = std::move(r.lines);
+  m_drawn.assign(m_characters.size(), false);
+  for (const Quad& q : r.quads)
+    if (q.charIndex < m_drawn.size()) m_drawn[q.charIndex] = true;
   // One part per glyph page, in order of first use.
   std::vector<std::shared_ptr<Texture2D>> pages;
   for (const Quad& q : r.quads)
@@ -630,11 +680,58 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
     sm.texture = page;
     sm.firstIndex = static_cast<std::uint32_t>(vh.indices.size());
     for (const Quad& q : r.quads)
-      if (q.page == page) vh.AddRect(q.rect, q.uv, q.color);
+      if (q.page == page) {
+        vh.AddRect(q.rect, q.uv, q.color);
+        ApplyVertexColors(vh, static_cast<int>(q.charIndex));
+      }
     sm.indexCount = static_cast<std::uint32_t>(vh.indices.size()) - sm.firstIndex;
     vh.submeshes.push_back(std::move(sm));
   }
   if (!pages.empty()) m_firstPage = pages.front();
+}
+
+std::vector<UILinkInfo> Text::links() const { return textlayout::Links(DecodeUtf8(m_text), m_richText); }
+
+int Text::FindLinkAt(Vector2 localPoint) {
+  const auto& chars = characters();
+  const auto& lineInfos = lines();
+  const auto all = links();
+  for (std::size_t l = 0; l < all.size(); ++l) {
+    for (int i = all[l].firstCharIdx; i <= all[l].lastCharIdx && i < static_cast<int>(chars.size()); ++i) {
+      const UICharInfo& c = chars[static_cast<std::size_t>(i)];
+      if (c.charWidth <= 0) continue;
+      float height = 0;
+      for (const UILineInfo& line : lineInfos)
+        if (line.startCharIdx <= i) height = line.height;
+      const Rect box{c.cursorPos.x, c.cursorPos.y - height, c.charWidth, height};
+      if (box.Contains(localPoint)) return static_cast<int>(l);
+    }
+  }
+  return -1;
+}
+
+bool Text::IsCharacterVisible(int charIdx) {
+  characters();
+  return charIdx >= 0 && charIdx < static_cast<int>(m_drawn.size()) && m_drawn[static_cast<std::size_t>(charIdx)];
+}
+
+VertexColors Text::CharacterVertexColors(int charIdx) {
+  if (const auto it = m_vertexColors.find(charIdx); it != m_vertexColors.end()) return it->second;
+  const auto chars = textlayout::Parse(DecodeUtf8(m_text), m_richText, m_color, m_fontStyle);
+  const Color c = charIdx >= 0 && charIdx < static_cast<int>(chars.size()) ? chars[static_cast<std::size_t>(charIdx)].color
+                                                                            : m_color;
+  return {c, c, c, c};
+}
+
+void Text::SetCharacterVertexColors(int charIdx, const VertexColors& colors) {
+  m_vertexColors[charIdx] = colors;
+  SetVerticesDirty();
+}
+
+void Text::ApplyVertexColors(VertexHelper& vh, int charIdx) const {
+  const auto it = m_vertexColors.find(charIdx);
+  if (it == m_vertexColors.end() || vh.vertices.size() < 4) return;
+  for (std::size_t k = 0; k < 4; ++k) vh.vertices[vh.vertices.size() - 4 + k].color = it->second[k];
 }
 
 }  // namespace engine::ui

@@ -2,8 +2,8 @@
 // Text: a label on a canvas.
 //
 // Rich text (when supportRichText): <b>…</b>, <i>…</i>, <color=#rrggbb>…
-// </color> (also #rgb, #rrggbbaa and common colour names) and <size=n>…
-// </size>. Only tags that are closed count as tags; anything else is shown
+// </color> (also #rgb, #rrggbbaa and common colour names), <size=n>…
+// </size> and links, <link="id">…</link> (links(), FindLinkAt). Only tags that are closed count as tags; anything else is shown
 // as written. Glyphs are rendered at fontSize × the canvas scale factor, so
 // text is sharp on any screen. Right-to-left text arrives in display order
 // (the localisation shapes and orders it) and draws as given.
@@ -11,6 +11,8 @@
 // Best fit picks the largest size between resizeTextMinSize and
 // resizeTextMaxSize at which the text fits its rectangle.
 
+#include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,14 @@ struct UILineInfo {
   float height = 0;
   float topY = 0;
 };
+// A link of rich text: its id and the characters inside its tags (indices
+// as in characters(); lastCharIdx < firstCharIdx for an empty link).
+struct UILinkInfo {
+  std::string id;
+  int firstCharIdx = 0;
+  int lastCharIdx = -1;
+};
+using VertexColors = std::array<Color, 4>;
 
 class Text : public Graphic, public ILayoutElement {
  public:
@@ -71,6 +81,18 @@ class Text : public Graphic, public ILayoutElement {
   // The text without its rich-text tags.
   std::string plainText() const;
 
+  // The links of the text, in order.
+  std::vector<UILinkInfo> links() const;
+  // The index (in links()) of the link whose drawn character holds
+  // `localPoint` (the rectangle's local units), or -1.
+  int FindLinkAt(Vector2 localPoint);
+  // Whether the character (index as in characters()) is drawn.
+  bool IsCharacterVisible(int charIdx);
+  // The colours of the character's four vertices (its text colour until
+  // set); set ones stay until the text changes.
+  VertexColors CharacterVertexColors(int charIdx);
+  void SetCharacterVertexColors(int charIdx, const VertexColors& colors);
+
   std::shared_ptr<Texture> mainTexture() const override;
   bool drawsGlyphs() const override { return true; }
 
@@ -91,6 +113,8 @@ class Text : public Graphic, public ILayoutElement {
  private:
   float Scale() const;
   void Changed();
+  // Gives the last quad added the character's set vertex colours.
+  void ApplyVertexColors(VertexHelper& vh, int charIdx) const;
 
   std::string m_text;
   std::shared_ptr<Font> m_font;
@@ -109,6 +133,8 @@ class Text : public Graphic, public ILayoutElement {
   int m_resolvedSize = 0;
   std::vector<UICharInfo> m_characters;
   std::vector<UILineInfo> m_lines;
+  std::vector<bool> m_drawn;  // per character: it has a quad
+  std::map<int, VertexColors> m_vertexColors;
   std::shared_ptr<Texture> m_firstPage;
 };
 
@@ -122,7 +148,11 @@ struct StyledChar {
   int size = 0;            // 0: the base size
   FontStyle style = FontStyle::Normal;
   bool visible = true;     // false for tag characters
+  int link = -1;           // the link it belongs to, in order of opening
 };
+
+// The links of rich text (empty without rich text).
+std::vector<UILinkInfo> Links(const std::u32string& text, bool richText);
 
 // Splits rich text into characters with their styles (one per code point
 // of the input, tags included but not visible).
