@@ -352,7 +352,8 @@ engine::Task<std::shared_ptr<core::ImageMap>> DataManager::GetScreenshotMap(std:
 engine::Task<bool> DataManager::SetScreenshotMap(std::string imageId, std::shared_ptr<core::ImageMap> map) {
   if (!core::CheckedFileName(imageId, "image key") || !map) co_return false;
   const bool stored = co_await LocalDataManager::SaveToLocalFileAsync(imageId + SCREENSHOT_EXT_NEW, std::move(map));
-  DeleteScreenshot(imageId, true);
+  // The old-format screenshot goes only once the new one is stored.
+  if (stored) DeleteScreenshot(imageId, true);
   co_return stored;
 }
 

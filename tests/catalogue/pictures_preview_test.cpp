@@ -283,6 +283,12 @@ TEST_F(PreviewLoading, ScreenshotMapIsReadDownloadedAndStored) {
   EXPECT_TRUE(Downloaded("other.pimp"));
   EXPECT_FALSE(Downloaded("other.asi1"));
   EXPECT_TRUE(Run(dm.GetScreenshotMap("other", "")));
+
+  // A store that fails keeps the old-format screenshot: it is all there is.
+  std::filesystem::create_directories(downloads() / "kept.pimp" / "x");
+  Put("kept.asi1", Bytes(16, 1));
+  EXPECT_FALSE(Run(dm.SetScreenshotMap("kept", map)));
+  EXPECT_TRUE(Downloaded("kept.asi1"));
 }
 
 TEST_F(PreviewLoading, OldPreviewOutputIsCappedAtItsSize) {
