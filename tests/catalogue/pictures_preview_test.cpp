@@ -232,9 +232,14 @@ TEST_F(PreviewLoading, AFailingRequestOrCallbackStopsNothingElse) {
   for (int i = 0; i < 6; ++i) Put("p" + std::to_string(i) + ".asi2", Files().previewV2);
   DataManager& dm = Make();
   Request(dm, "boom", "", "v2/boom");
-  dm.GetPreviewBytes("throws", "", "", "", false, [](Bytes, PreviewResultType) { throw std::runtime_error("cb"); });
+  int thrown = 0;
+  dm.GetPreviewBytes("throws", "", "", "", false, [&thrown](Bytes, PreviewResultType) {
+    ++thrown;
+    throw std::runtime_error("cb");
+  });
   for (int i = 0; i < 6; ++i) Request(dm, "p" + std::to_string(i));
-  ASSERT_TRUE(WaitDelivered(7));
+  // The throwing request reads real files too: wait for its callback as well.
+  ASSERT_TRUE(Io([&] { return Delivered() >= 7 && thrown == 1; }));
   MoreFrames();
   // The failed request ends with an empty answer.
   ASSERT_EQ(got_["boom"].size(), 1u);
