@@ -357,6 +357,10 @@ class Dumper {
   // A primitive value stored at `offset`; `size` gets the bytes it took.
   Json Primitive(PrimitiveType p, std::uint32_t offset, bool objectSlot, std::size_t* size = nullptr) {
     Charge(32);
+    return PrimitiveJson(p, offset, objectSlot, size);
+  }
+  // The same, charging nothing (the caller charges what it keeps).
+  Json PrimitiveJson(PrimitiveType p, std::uint32_t offset, bool objectSlot, std::size_t* size = nullptr) {
     Json j;
     std::size_t n = static_cast<std::size_t>(PrimitiveSize(p));
     switch (p) {
@@ -652,8 +656,27 @@ class Dumper {
     obj.Add("entries", std::move(entries));
   }
 
+  // Items that print inline (numbers, booleans, characters) are kept as one
+  // run of printed text, so a large array costs its text, not a node per item.
+  static bool PrintsInline(PrimitiveType p) { return p != PrimitiveType::DateTime && p != PrimitiveType::TimeSpan; }
+
   void PrimitiveItems(const Node& array, std::size_t count, Json& arr) {
     std::uint32_t offset = array.first;
+    if (count > 0 && PrintsInline(array.prim)) {
+      std::string text;
+      TextSink sink{text};
+      for (std::size_t i = 0; i < count; ++i) {
+        std::size_t size = 0;
+        const std::size_t before = text.size();
+        if (i > 0) sink.Put(", ");
+        Print(sink, PrimitiveJson(array.prim, offset, false, &size), 0);
+        m_budget.Charge(2 * (text.size() - before));  // the text and its growth room
+        offset += static_cast<std::uint32_t>(size);
+      }
+      Charge();
+      arr.items.push_back(Json::Raw(std::move(text)));
+      return;
+    }
     for (std::size_t i = 0; i < count; ++i) {
       std::size_t size = 0;
       arr.items.push_back(Primitive(array.prim, offset, false, &size));
@@ -677,7 +700,7 @@ class Dumper {
       obj.Add("lengths", std::move(lengths));
     }
     Json items = Json::Arr();
-    Reserve(items, array.length);
+    if (array.kind != Node::Kind::PrimitiveArray || !PrintsInline(array.prim)) Reserve(items, array.length);
     if (array.kind == Node::Kind::PrimitiveArray) {
       PrimitiveItems(array, array.length, items);
     } else {

@@ -254,6 +254,10 @@ TEST_F(RecordsHostile, TheDumpStaysWithinTheReadersAllowance) {
       }
     });
     EXPECT_LE(peak, static_cast<std::int64_t>(Allowance(bytes->size())));
+    // A float array is a real record's content: it is dumped, not refused.
+    if (bytes == &floats.b) {
+      EXPECT_EQ(refusal, "");
+    }
     if (bytes == &nulls) {
       // 40,000 nulls shown take more than 32 bytes per input byte plus 1 MiB.
       EXPECT_NE(refusal.find("(" + std::to_string(bytes->size() * 32 + (1 << 20)) + " bytes)"), std::string::npos)
