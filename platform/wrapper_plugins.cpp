@@ -19,6 +19,7 @@
 #include "engine/slots.h"
 #include "native/host.h"
 #include "platform/detail/callbacks.h"
+#include "platform/maker_wrapper.h"
 #include "shell/localization_manager.h"
 #include "shell/main_manager.h"
 
@@ -340,16 +341,14 @@ std::string WrapperPlugins::GetInstallDate() {
   return Host()->CallStatic<std::string>(classes::kSystem, "GetInstallDate");
 }
 std::string WrapperPlugins::GetInstanceId() {
-  return Host()->GetStatic<std::string>(classes::kMakerWrapper, "appInstanceId");
+  return Host()->GetStatic<std::string>(maker::kWrapper, maker::method::kAppInstanceId);
 }
 std::string WrapperPlugins::GetUniqueID() { return GetInstanceId(); }
 std::string WrapperPlugins::GetAndroidId() {
-  return Host()->GetStatic<std::string>(classes::kMakerWrapper, "androidId");
+  return Host()->GetStatic<std::string>(maker::kWrapper, maker::method::kAndroidId);
 }
 std::string WrapperPlugins::GetIosId() { return ""; }
-int WrapperPlugins::GetLibraryTimeout() {
-  return Host()->CallStatic<std::int32_t>(classes::kMakerWrapper, "NvGetLibraryTimeout");
-}
+int WrapperPlugins::GetLibraryTimeout() { return MakerWrapper::GetLibraryTimeout(); }
 
 int WrapperPlugins::AppSizeBucket(std::int64_t bytes) {
   const float m = static_cast<float>(bytes) / 1024.0f / 1024.0f;
@@ -403,15 +402,15 @@ void WrapperPlugins::Toast(const std::string& message, bool isLong) {
 void WrapperPlugins::OpenAppSettings() { Host()->CallStatic(classes::kSystem, "OpenAppSettings"); }
 void WrapperPlugins::Minimize() { Host()->CallActivity("moveTaskToBack", true); }
 void WrapperPlugins::LogSettingsEvent(const std::string& eventName) {
-  Host()->CallStatic(classes::kMakerWrapper, "LogSettingsEvent", eventName);
+  Host()->CallStatic(maker::kWrapper, maker::method::kLogSettingsEvent, eventName);
 }
 
 // ---- crash and hang tests ----
 
-void WrapperPlugins::SimulateCrash() { Host()->CallStatic(classes::kMakerWrapper, "SimulateCrash"); }
-void WrapperPlugins::SimulateAnr() { Host()->CallStatic(classes::kMakerWrapper, "SimulateANR"); }
-void WrapperPlugins::SimulateAnr2() { Host()->CallStatic(classes::kMakerWrapper, "AnotherSimulateANR"); }
-void WrapperPlugins::SimulateWebViewCrash() { Host()->CallStatic(classes::kMakerWrapper, "SimulateWebViewCrash"); }
+void WrapperPlugins::SimulateCrash() { Host()->CallStatic(maker::kWrapper, maker::method::kSimulateCrash); }
+void WrapperPlugins::SimulateAnr() { Host()->CallStatic(maker::kWrapper, maker::method::kSimulateAnr); }
+void WrapperPlugins::SimulateAnr2() { Host()->CallStatic(maker::kWrapper, maker::method::kAnotherSimulateAnr); }
+void WrapperPlugins::SimulateWebViewCrash() { Host()->CallStatic(maker::kWrapper, maker::method::kSimulateWebViewCrash); }
 void WrapperPlugins::SimulateSignal5() { Host()->CallActivity("SimulateSiganl5"); }
 void WrapperPlugins::SimulateSignal6() { Host()->CallActivity("SimulateSiganl6"); }
 void WrapperPlugins::SimulateSignal7() { Host()->CallActivity("SimulateSiganl7"); }
