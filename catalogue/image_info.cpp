@@ -99,23 +99,26 @@ struct Slots {
   const Json* fs = nullptr;
   const Json* categories = nullptr;
 
+  bool HasRequired() const { return key && ios && android && preview && numbersfile && date; }
+
   explicit Slots(const Json& dict) {
     for (const auto& [k, v] : dict.get_ref<const Json::object_t&>()) {
       const Json** slot = Find(k);
       if (slot && !*slot) *slot = &v;  // the first of a name, as find() gives
     }
   }
-  const Json** Find(const std::string& k) {
+  const Json** Find(std::string_view k) {
+    using namespace std::literals;
     switch (k.size()) {
-      case 2: return k == "le" ? &le : k == "p2" ? &p2 : k == "fs" ? &fs : nullptr;
-      case 3: return k == "key" ? &key : k == "ios" ? &ios : nullptr;
-      case 4: return k == "name" ? &name : k == "date" ? &date : nullptr;
-      case 5: return k == "daily" ? &daily : k == "bonus" ? &bonus : nullptr;
+      case 2: return k == "le"sv ? &le : k == "p2"sv ? &p2 : k == "fs"sv ? &fs : nullptr;
+      case 3: return k == "key"sv ? &key : k == "ios"sv ? &ios : nullptr;
+      case 4: return k == "name"sv ? &name : k == "date"sv ? &date : nullptr;
+      case 5: return k == "daily"sv ? &daily : k == "bonus"sv ? &bonus : nullptr;
       case 7:
-        return k == "android" ? &android : k == "preview" ? &preview : k == "colored" ? &colored : k == "publish" ? &publish : nullptr;
-      case 9: return k == "dailydate" ? &dailydate : nullptr;
-      case 10: return k == "categories" ? &categories : nullptr;
-      case 11: return k == "numbersfile" ? &numbersfile : nullptr;
+        return k == "android"sv ? &android : k == "preview"sv ? &preview : k == "colored"sv ? &colored : k == "publish"sv ? &publish : nullptr;
+      case 9: return k == "dailydate"sv ? &dailydate : nullptr;
+      case 10: return k == "categories"sv ? &categories : nullptr;
+      case 11: return k == "numbersfile"sv ? &numbersfile : nullptr;
       default: return nullptr;
     }
   }
@@ -144,17 +147,22 @@ bool SlotFlag(const Json* v) {
 
 bool ImageInfo::IsValid(const Json* dict) {
   if (!dict || !dict->is_object()) return false;
-  const Slots in(*dict);
-  return in.key && in.ios && in.android && in.preview && in.numbersfile && in.date;
+  return Slots(*dict).HasRequired();
 }
 
-std::shared_ptr<ImageInfo> ImageInfo::CreateNew(const Json& dict) { return Build(dict, false); }
+std::shared_ptr<ImageInfo> ImageInfo::CreateNew(const Json& dict) { return Build(dict, false, false); }
 
-std::shared_ptr<ImageInfo> ImageInfo::CreateNewFrom(Json& dict) { return Build(dict, true); }
+std::shared_ptr<ImageInfo> ImageInfo::CreateNewFrom(Json& dict) { return Build(dict, true, false); }
 
-std::shared_ptr<ImageInfo> ImageInfo::Build(const Json& dict, bool take) {
-  if (!dict.is_object()) throw std::runtime_error("a catalogue record that is not an object");
+std::shared_ptr<ImageInfo> ImageInfo::CreateIfValidFrom(Json& dict) { return Build(dict, true, true); }
+
+std::shared_ptr<ImageInfo> ImageInfo::Build(const Json& dict, bool take, bool onlyValid) {
+  if (!dict.is_object()) {
+    if (onlyValid) return nullptr;
+    throw std::runtime_error("a catalogue record that is not an object");
+  }
   const Slots in(dict);
+  if (onlyValid && !in.HasRequired()) return nullptr;
   auto info = std::make_shared<ImageInfo>();
   if (!in.key || in.key->is_null()) throw std::runtime_error("\"key\" is missing or null");
   info->Key = TextForm(*in.key);

@@ -87,6 +87,9 @@ class ImageInfo {
   static std::shared_ptr<ImageInfo> CreateNew(const Json& dict);
   // The same, taking the texts out of `dict` (left in an unspecified state).
   static std::shared_ptr<ImageInfo> CreateNewFrom(Json& dict);
+  // The same for a candidate: null when it is not an object or IsValid
+  // fails. Looks at the members once.
+  static std::shared_ptr<ImageInfo> CreateIfValidFrom(Json& dict);
   // A record for a picture built into the app.
   static std::shared_ptr<ImageInfo> CreateNew(const std::string& key, std::int64_t modifyTime, bool isFullscreen,
                                               std::int64_t popularity);
@@ -132,7 +135,7 @@ class ImageInfo {
   std::shared_ptr<const ImageInfo> m_mergeSource;
 
  private:
-  static std::shared_ptr<ImageInfo> Build(const Json& dict, bool take);
+  static std::shared_ptr<ImageInfo> Build(const Json& dict, bool take, bool onlyValid);
 };
 
 using ImageInfoPtr = std::shared_ptr<ImageInfo>;

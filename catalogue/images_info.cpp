@@ -26,57 +26,78 @@ std::shared_ptr<ImagesInfo> ImagesInfo::CreateNew(std::shared_ptr<ImageList> ima
 
 namespace {
 
-// Builds a catalogue from a reply's records, one at a time, in order. The
-// errors are held back until Finish: a reply that then fails to parse logs
-// none.
+// Builds a catalogue from a reply's records, one at a time, in order. A
+// member name that comes again replaces what its earlier value gave, in its
+// place. The errors are held back until Finish: a reply that then fails to
+// parse logs none.
 class RecordsBuilder {
  public:
-  explicit RecordsBuilder(std::size_t count) : m_result(ImagesInfo::CreateNew()), m_list(m_result->SerializedList->Images) {
-    m_list.reserve(count);
+  explicit RecordsBuilder(std::size_t count) : m_result(ImagesInfo::CreateNew()) {
+    m_entries.reserve(count);
+    m_byName.reserve(count);
   }
 
   template <bool Take, class Value>
   void Add(std::string_view name, Value& value) {
-    if (!value.is_object() || !ImageInfo::IsValid(value)) return;
-    std::string keyText;  // read first: a failed build may have taken it
-    if (const auto k = value.find("key"); k != value.end() && k->is_string()) keyText = k->template get<std::string>();
-    ImageInfoPtr info;
+    const auto [it, fresh] = m_byName.try_emplace(std::string(name), m_entries.size());
+    if (fresh) m_entries.emplace_back();
+    Entry& entry = m_entries[it->second];
+    entry = Entry{};
+    entry.name = &it->first;
     try {
-      if constexpr (Take) info = ImageInfo::CreateNewFrom(value);
-      else info = ImageInfo::CreateNew(value);
+      if constexpr (Take) {
+        entry.info = ImageInfo::CreateIfValidFrom(value);
+      } else if (value.is_object() && ImageInfo::IsValid(value)) {
+        entry.info = ImageInfo::CreateNew(value);
+      }
     } catch (const std::exception& e) {
-      m_errors.push_back({"Catalogue record \"" + std::string(name) + "\" skipped: " + e.what(), std::nullopt});
-      m_result->SkippedKeys.emplace(name);
-      if (!keyText.empty()) m_result->SkippedKeys.insert(std::move(keyText));
+      entry.error = "Catalogue record \"" + std::string(name) + "\" skipped: " + e.what();
+      entry.skipped = true;
+      // A build copies the key, so it is still there.
+      if (const auto k = value.find("key"); k != value.end() && k->is_string())
+        entry.skippedKey = k->template get<std::string>();
       return;
     }
-    if (!core::IsPlainFileName(info->Key)) {
-      m_errors.push_back({"Catalogue record \"" + std::string(name) + "\" skipped: its key is not a plain file name",
-                          std::move(info->Key)});
-      return;
+    if (!entry.info) return;
+    if (!core::IsPlainFileName(entry.info->Key)) {
+      entry.error = "Catalogue record \"" + std::string(name) + "\" skipped: its key is not a plain file name";
+      entry.rejectedKey = std::move(entry.info->Key);
+      entry.info.reset();
     }
-    m_list.push_back(std::move(info));
   }
 
   std::shared_ptr<ImagesInfo> Finish() {
-    for (const auto& error : m_errors) {
-      if (error.rejectedKey) core::CheckedFileName(*error.rejectedKey, "image key");  // logs the rejection
-      core::DDebug::LogError(error.message);
+    auto& list = m_result->SerializedList->Images;
+    list.reserve(m_entries.size());
+    std::size_t errors = 0;
+    for (auto& entry : m_entries) {
+      if (entry.info) list.push_back(std::move(entry.info));
+      if (entry.skipped) {
+        m_result->SkippedKeys.insert(*entry.name);
+        if (!entry.skippedKey.empty()) m_result->SkippedKeys.insert(std::move(entry.skippedKey));
+      }
+      if (entry.error.empty()) continue;
+      ++errors;
+      if (entry.rejectedKey) core::CheckedFileName(*entry.rejectedKey, "image key");  // logs the rejection
+      core::DDebug::LogError(entry.error);
     }
-    if (!m_errors.empty())
-      core::DDebug::LogWarning("Catalogue reply: " + std::to_string(m_errors.size()) + " records skipped");
-    if (m_list.empty()) return nullptr;
+    if (errors) core::DDebug::LogWarning("Catalogue reply: " + std::to_string(errors) + " records skipped");
+    if (list.empty()) return nullptr;
     return std::move(m_result);
   }
 
  private:
-  std::shared_ptr<ImagesInfo> m_result;
-  Serialization::List<ImageInfoPtr>& m_list;
-  struct Error {
-    std::string message;
+  struct Entry {
+    const std::string* name = nullptr;  // the member name, owned by m_byName
+    ImageInfoPtr info;
+    std::string error;
+    bool skipped = false;                    // malformed: the server still lists the picture
+    std::string skippedKey;                  // ... under this key
     std::optional<std::string> rejectedKey;  // a key that is not a plain file name
   };
-  std::vector<Error> m_errors;
+  std::shared_ptr<ImagesInfo> m_result;
+  std::vector<Entry> m_entries;
+  std::unordered_map<std::string, std::size_t> m_byName;
 };
 
 }  // namespace
