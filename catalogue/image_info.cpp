@@ -4,6 +4,10 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "catalogue/data_manager.h"
+#include "core/ddebug.h"
+#include "engine/ui/raw_image.h"
+
 namespace catalogue {
 namespace {
 
@@ -295,6 +299,26 @@ core::ConfigRect ImageInfo::GetUVRect() const {
   const auto* config = core::GameConfig::Instance();
   if (!config) return {};
   return IsFullscreen ? config->FullscreenImageRect : config->NoFullscreenImageRect;
+}
+
+void ImageInfo::SetRawImageUV(engine::ui::RawImage* rawImage) const {
+  if (!rawImage) return;
+  const core::ConfigRect r = GetUVRect();
+  rawImage->SetUVRect(engine::Rect(r.x, r.y, r.width, r.height));
+}
+
+engine::Task<std::shared_ptr<colouring::NumbersModel>> ImageInfo::GetNumbersModel() const {
+  // Copied before the wait: the record may change or go meanwhile.
+  std::string key = Key;
+  std::string numbersFile = m_numbersFile.value_or("");
+  DataManager* dataManager = DataManager::Instance();
+  if (!dataManager) {
+    core::DDebug::LogError("GetNumbersModel " + key + ": no data manager");
+    co_return nullptr;
+  }
+  std::shared_ptr<colouring::NumbersModel> model =
+      co_await dataManager->GetNumberModel(std::move(key), std::move(numbersFile));
+  co_return model;
 }
 
 std::string ImageInfo::ToString() const {

@@ -16,8 +16,14 @@
 #include "core/game_config.h"
 #include "core/serialization/record.h"
 
-namespace engine {
+#include "engine/task.h"
+
+namespace engine::ui {
 class RawImage;
+}
+
+namespace colouring {
+class NumbersModel;
 }
 
 namespace catalogue {
@@ -119,6 +125,11 @@ class ImageInfo {
   core::DateTime GetDailyDate() const;
   Serialization::List<std::string>& GetCategories();
   core::ConfigRect GetUVRect() const;
+  // Gives the control GetUVRect as its uv rectangle; nothing for no control.
+  void SetRawImageUV(engine::ui::RawImage* rawImage) const;
+  // The picture's number model from the data manager (Key, m_numbersFile);
+  // null when there is none or no data manager.
+  engine::Task<std::shared_ptr<colouring::NumbersModel>> GetNumbersModel() const;
   // True when the key is that of an entry of GameConfig::EmbedIds.
   bool IsEmbedded() const;
   static bool IsEmbeddedKey(const std::string& key);
