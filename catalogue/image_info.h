@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -30,6 +32,33 @@ namespace catalogue {
 
 // The JSON the catalogue code reads and writes: member order kept.
 using Json = nlohmann::ordered_json;
+
+// A member value of a reply record as read, for the record's reading rules.
+struct ReplyValue {
+  enum class Kind : std::uint8_t { Missing, Null, Bool, Integer, Unsigned, Real, Text, List, Object };
+  Kind kind = Kind::Missing;
+  bool flag = false;
+  std::int64_t integer = 0;
+  std::uint64_t unsignedInteger = 0;
+  double real = 0;
+  std::string text;
+  std::vector<ReplyValue> items;  // a list's entries, when the rules read them
+  // The value as JSON, for messages.
+  std::string Dump() const;
+};
+
+// The members of a reply record that the reading rules read; the others are
+// not kept. A reader may reuse one for every record.
+struct ReplyRecord {
+  ReplyValue key, name, date, le, ios, android, preview, p2, colored, numbersfile, daily, dailydate, bonus, publish,
+      fs, categories;
+  // The slot of a member name; null for a name the rules do not read.
+  ReplyValue* Find(std::string_view memberName);
+  // The six required members are there (any value).
+  bool HasRequired() const;
+  // Every member missing again.
+  void Clear();
+};
 
 class ImageInfo {
  public:
@@ -93,9 +122,9 @@ class ImageInfo {
   static std::shared_ptr<ImageInfo> CreateNew(const Json& dict);
   // The same, taking the texts out of `dict` (left in an unspecified state).
   static std::shared_ptr<ImageInfo> CreateNewFrom(Json& dict);
-  // The same for a candidate: null when it is not an object or IsValid
-  // fails. Looks at the members once.
-  static std::shared_ptr<ImageInfo> CreateIfValidFrom(Json& dict);
+  // A record from a candidate's members as read, taking their texts (the
+  // key's stays); null when IsValid would fail.
+  static std::shared_ptr<ImageInfo> CreateIfValid(ReplyRecord& record);
   // A record for a picture built into the app.
   static std::shared_ptr<ImageInfo> CreateNew(const std::string& key, std::int64_t modifyTime, bool isFullscreen,
                                               std::int64_t popularity);
@@ -146,7 +175,8 @@ class ImageInfo {
   std::shared_ptr<const ImageInfo> m_mergeSource;
 
  private:
-  static std::shared_ptr<ImageInfo> Build(const Json& dict, bool take, bool onlyValid);
+  static std::shared_ptr<ImageInfo> Build(const Json& dict, bool take);
+  static std::shared_ptr<ImageInfo> Build(ReplyRecord& record);
 };
 
 using ImageInfoPtr = std::shared_ptr<ImageInfo>;

@@ -37,33 +37,20 @@ class RecordsBuilder {
     m_byName.reserve(count);
   }
 
-  template <bool Take, class Value>
-  void Add(std::string_view name, Value& value) {
-    const auto [it, fresh] = m_byName.try_emplace(std::string(name), m_entries.size());
-    if (fresh) m_entries.emplace_back();
-    Entry& entry = m_entries[it->second];
-    entry = Entry{};
-    entry.name = &it->first;
-    try {
-      if constexpr (Take) {
-        entry.info = ImageInfo::CreateIfValidFrom(value);
-      } else if (value.is_object() && ImageInfo::IsValid(value)) {
-        entry.info = ImageInfo::CreateNew(value);
-      }
-    } catch (const std::exception& e) {
-      entry.error = "Catalogue record \"" + std::string(name) + "\" skipped: " + e.what();
-      entry.skipped = true;
-      // A build copies the key, so it is still there.
-      if (const auto k = value.find("key"); k != value.end() && k->is_string())
-        entry.skippedKey = k->template get<std::string>();
-      return;
-    }
-    if (!entry.info) return;
-    if (!core::IsPlainFileName(entry.info->Key)) {
-      entry.error = "Catalogue record \"" + std::string(name) + "\" skipped: its key is not a plain file name";
-      entry.rejectedKey = std::move(entry.info->Key);
-      entry.info.reset();
-    }
+  // A parsed member.
+  void Add(std::string_view name, const Json& value) {
+    Add(
+        name, [&] { return value.is_object() && ImageInfo::IsValid(value) ? ImageInfo::CreateNew(value) : nullptr; },
+        [&] {
+          const auto k = value.find("key");
+          return k != value.end() && k->is_string() ? k->get<std::string>() : std::string();
+        });
+  }
+  // A member as the reply reader hands it over (null: not an object).
+  void Add(std::string_view name, ReplyRecord* record) {
+    Add(
+        name, [&] { return record ? ImageInfo::CreateIfValid(*record) : nullptr; },
+        [&] { return record->key.kind == ReplyValue::Kind::Text ? record->key.text : std::string(); });
   }
 
   std::shared_ptr<ImagesInfo> Finish() {
@@ -87,6 +74,31 @@ class RecordsBuilder {
   }
 
  private:
+  // `make` builds the record (null for no record); `keyText` is the key of
+  // one whose build failed.
+  template <class Make, class KeyText>
+  void Add(std::string_view name, Make&& make, KeyText&& keyText) {
+    const auto [it, fresh] = m_byName.try_emplace(std::string(name), m_entries.size());
+    if (fresh) m_entries.emplace_back();
+    Entry& entry = m_entries[it->second];
+    entry = Entry{};
+    entry.name = &it->first;
+    try {
+      entry.info = make();
+    } catch (const std::exception& e) {
+      entry.error = "Catalogue record \"" + std::string(name) + "\" skipped: " + e.what();
+      entry.skipped = true;
+      entry.skippedKey = keyText();  // a build copies the key, so it is still there
+      return;
+    }
+    if (!entry.info) return;
+    if (!core::IsPlainFileName(entry.info->Key)) {
+      entry.error = "Catalogue record \"" + std::string(name) + "\" skipped: its key is not a plain file name";
+      entry.rejectedKey = std::move(entry.info->Key);
+      entry.info.reset();
+    }
+  }
+
   struct Entry {
     const std::string* name = nullptr;  // the member name, owned by m_byName
     ImageInfoPtr info;
@@ -108,23 +120,18 @@ std::shared_ptr<ImagesInfo> ImagesInfo::CreateFromReply(const Json& root) {
   if (const auto it = root.find("images"); it != root.end()) records = &*it;
   if (!records->is_object()) return nullptr;
   RecordsBuilder builder(records->size());
-  for (const auto& [name, value] : records->items()) builder.Add<false>(name, value);
+  for (const auto& [name, value] : records->items()) builder.Add(name, value);
   return builder.Finish();
 }
 
 std::shared_ptr<ImagesInfo> ImagesInfo::CreateFromReplyText(std::string_view text) {
   // A server reply holds about one record per 400 bytes of text.
   RecordsBuilder images(text.size() / 400);
-  CatalogueReply reply =
-      ReadCatalogueReply(text, [&images](const std::string& name, Json& value) { images.Add<true>(name, value); });
+  const CatalogueReply reply =
+      ReadCatalogueRecords(text, [&images](std::string_view name, ReplyRecord* record) { images.Add(name, record); });
   if (!reply.rootIsObject) throw std::runtime_error("catalogue reply: the root is not an object");
-  if (reply.hasImages) {
-    if (!reply.imagesIsObject) return nullptr;
-    return images.Finish();
-  }
-  RecordsBuilder root(reply.rootMembers.size());
-  for (auto& [name, value] : reply.rootMembers) root.Add<true>(name, value);
-  return root.Finish();
+  if (reply.hasImages && !reply.imagesIsObject) return nullptr;
+  return images.Finish();
 }
 
 Json ImagesInfo::ToReplyJson() const {

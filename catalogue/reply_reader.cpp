@@ -45,30 +45,71 @@ class MemberIndex {
   std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> m_positions;
 };
 
-// The value as the JSON library gives it: integers as signed, else unsigned,
-// else floating point.
-void ReadNumber(od::value value, Json& out) {
+// A number as the JSON library reads it: integers as signed, else
+// unsigned, else floating point (an integer beyond 64 bits too).
+struct Number {
+  od::number_type type = od::number_type::signed_integer;
+  std::int64_t integer = 0;
+  std::uint64_t unsignedInteger = 0;
+  double real = 0;
+};
+
+Number ReadNumber(od::value value) {
+  Number out;
   od::number number;
   if (const auto error = value.get_number().get(number)) {
-    // An integer beyond 64 bits is a floating-point value.
     std::string_view raw = value.raw_json_token();
     while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t' || raw.back() == '\n' || raw.back() == '\r'))
       raw.remove_suffix(1);
     const std::string_view digits = raw.starts_with('-') ? raw.substr(1) : raw;
     const bool integer = digits.size() > 1 && digits[0] != '0' &&
                          digits.find_first_not_of("0123456789") == std::string_view::npos;
-    double d = 0;
     if (!integer) Fail(error);
-    const auto [end, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), d);
+    const auto [end, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), out.real);
     if (ec != std::errc() || end != raw.data() + raw.size()) Fail(error);
-    out = d;
-    return;
+    out.type = od::number_type::floating_point_number;
+    return out;
   }
-  switch (number.get_number_type()) {
-    case od::number_type::signed_integer: out = number.get_int64(); return;
-    case od::number_type::unsigned_integer: out = number.get_uint64(); return;
-    default: out = number.get_double(); return;
+  out.type = number.get_number_type();
+  switch (out.type) {
+    case od::number_type::signed_integer: out.integer = number.get_int64(); break;
+    case od::number_type::unsigned_integer: out.unsignedInteger = number.get_uint64(); break;
+    default: out.real = number.get_double(); break;
   }
+  return out;
+}
+
+void ReadNumber(od::value value, Json& out) {
+  const Number n = ReadNumber(value);
+  switch (n.type) {
+    case od::number_type::signed_integer: out = n.integer; return;
+    case od::number_type::unsigned_integer: out = n.unsignedInteger; return;
+    default: out = n.real; return;
+  }
+}
+
+// Reads a value and drops it, so a malformed one still fails.
+void Skip(od::value value, int depth) {
+  if (depth > kMaxDepth) Fail("too deep");
+  switch (Get(value.type())) {
+    case od::json_type::object:
+      for (auto field : Get(value.get_object())) {
+        od::field member = Get(std::move(field));
+        Get(member.unescaped_key());
+        Skip(member.value(), depth + 1);
+      }
+      return;
+    case od::json_type::array:
+      for (auto element : Get(value.get_array())) Skip(Get(std::move(element)), depth + 1);
+      return;
+    case od::json_type::string: Get(value.get_string()); return;
+    case od::json_type::number: ReadNumber(value); return;
+    case od::json_type::boolean: Get(value.get_bool()); return;
+    case od::json_type::null:
+      if (!Get(value.is_null())) Fail("bad literal");
+      return;
+  }
+  Fail("unexpected character");
 }
 
 void ReadValue(od::value value, Json& out, int depth);
@@ -169,10 +210,9 @@ bool AtEnd(od::document& document) { return document.current_location().error() 
 
 // A root that is not an object: read (so a malformed one fails) and dropped.
 void ReadOtherRoot(od::document& document) {
-  Json discard;
   switch (Get(document.type())) {
     case od::json_type::array:
-      for (auto element : Get(document.get_array())) ReadValue(Get(std::move(element)), discard, 1);
+      for (auto element : Get(document.get_array())) Skip(Get(std::move(element)), 1);
       return;
     case od::json_type::string: Get(document.get_string()); return;
     case od::json_type::number: Get(document.get_number()); return;
@@ -195,7 +235,11 @@ std::size_t CountImages(od::document& document) {
   return count;
 }
 
-void Read(std::string_view text, const ReplyRecordSink* onImage, CatalogueReply& out) {
+// Walks a reply: `onRoot` gets each member of the root but "images", and
+// `onImage` each member of the last "images" when that is an object; the
+// others are read and dropped. `out.hasImages` is known before the first.
+template <class OnRoot, class OnImage>
+void Walk(std::string_view text, CatalogueReply& out, OnRoot&& onRoot, OnImage&& onImage) {
   od::parser parser;
   const simdjson::padded_string padded(text);
   od::document document = Get(parser.iterate(padded));
@@ -206,52 +250,137 @@ void Read(std::string_view text, const ReplyRecordSink* onImage, CatalogueReply&
   }
   out.rootIsObject = true;
   std::size_t imagesLeft = CountImages(document);
-  MemberIndex rootIndex, imageIndex;
-  Json record;  // the current member of "images" when they are handed over
+  out.hasImages = imagesLeft > 0;
   for (auto field : Get(document.get_object())) {
     od::field member = Get(std::move(field));
     const std::string_view name = Get(member.unescaped_key());
     od::value value = member.value();
-    if (name == "images") {
-      if (--imagesLeft > 0) {
-        Json discard;  // an earlier "images": the last one replaces it
-        ReadValue(value, discard, 1);
-        continue;
-      }
-      out.hasImages = true;
-      if (Get(value.type()) != od::json_type::object) {
-        Json discard;
-        ReadValue(value, discard, 1);
-        continue;
-      }
-      out.imagesIsObject = true;
-      for (auto imageField : Get(value.get_object())) {
-        od::field image = Get(std::move(imageField));
-        const std::string_view imageName = Get(image.unescaped_key());
-        if (onImage) {
-          ReadValue(image.value(), record, 2);
-          (*onImage)(std::string(imageName), record);
-          continue;
-        }
-        std::ptrdiff_t at = imageIndex.Find(imageName);
-        if (at < 0) {
-          at = static_cast<std::ptrdiff_t>(out.imageMembers.size());
-          imageIndex.Add(imageName, out.imageMembers.size());
-          out.imageMembers.emplace_back(std::string(imageName), Json());
-        }
-        ReadValue(image.value(), out.imageMembers[static_cast<std::size_t>(at)].second, 2);
-      }
+    if (name != "images") {
+      onRoot(name, value);
       continue;
     }
-    std::ptrdiff_t at = rootIndex.Find(name);
-    if (at < 0) {
-      at = static_cast<std::ptrdiff_t>(out.rootMembers.size());
-      rootIndex.Add(name, out.rootMembers.size());
-      out.rootMembers.emplace_back(std::string(name), Json());
+    // An earlier "images" is replaced by the last one.
+    if (--imagesLeft > 0 || Get(value.type()) != od::json_type::object) {
+      Skip(value, 1);
+      continue;
     }
-    ReadValue(value, out.rootMembers[static_cast<std::size_t>(at)].second, 1);
+    out.imagesIsObject = true;
+    for (auto imageField : Get(value.get_object())) {
+      od::field image = Get(std::move(imageField));
+      onImage(Get(image.unescaped_key()), image.value());
+    }
   }
   if (!AtEnd(document)) Fail("text after the value");
+}
+
+// Members into a list, a repeated name into its first place.
+class MemberList {
+ public:
+  explicit MemberList(std::vector<std::pair<std::string, Json>>& members) : m_members(members) {}
+  void Read(std::string_view name, od::value value, int depth) {
+    std::ptrdiff_t at = m_index.Find(name);
+    if (at < 0) {
+      at = static_cast<std::ptrdiff_t>(m_members.size());
+      m_index.Add(name, m_members.size());
+      m_members.emplace_back(std::string(name), Json());
+    }
+    ReadValue(value, m_members[static_cast<std::size_t>(at)].second, depth);
+  }
+
+ private:
+  std::vector<std::pair<std::string, Json>>& m_members;
+  MemberIndex m_index;
+};
+
+void Read(std::string_view text, const ReplyRecordSink* onImage, CatalogueReply& out) {
+  MemberList root(out.rootMembers), images(out.imageMembers);
+  Json record;  // the current member of "images" when they are handed over
+  Walk(
+      text, out, [&](std::string_view name, od::value value) { root.Read(name, value, 1); },
+      [&](std::string_view name, od::value value) {
+        if (!onImage) {
+          images.Read(name, value, 2);
+          return;
+        }
+        ReadValue(value, record, 2);
+        (*onImage)(std::string(name), record);
+      });
+}
+
+// A member of a record the reading rules read.
+void Capture(od::value value, ReplyValue& out, bool withItems, int depth) {
+  using Kind = ReplyValue::Kind;
+  if (depth > kMaxDepth) Fail("too deep");
+  switch (Get(value.type())) {
+    case od::json_type::object:
+      out.kind = Kind::Object;
+      Skip(value, depth);
+      return;
+    case od::json_type::array: {
+      out.kind = Kind::List;
+      std::size_t count = 0;
+      for (auto element : Get(value.get_array())) {
+        od::value entry = Get(std::move(element));
+        if (!withItems) {
+          Skip(entry, depth + 1);
+          continue;
+        }
+        if (count == out.items.size()) out.items.emplace_back();
+        Capture(entry, out.items[count++], false, depth + 1);
+      }
+      if (withItems) out.items.resize(count);
+      return;
+    }
+    case od::json_type::string:
+      out.kind = Kind::Text;
+      out.text.assign(Get(value.get_string()));
+      return;
+    case od::json_type::number: {
+      const Number n = ReadNumber(value);
+      out.kind = n.type == od::number_type::signed_integer     ? Kind::Integer
+                 : n.type == od::number_type::unsigned_integer ? Kind::Unsigned
+                                                               : Kind::Real;
+      out.integer = n.integer;
+      out.unsignedInteger = n.unsignedInteger;
+      out.real = n.real;
+      return;
+    }
+    case od::json_type::boolean:
+      out.kind = Kind::Bool;
+      out.flag = Get(value.get_bool());
+      return;
+    case od::json_type::null:
+      if (!Get(value.is_null())) Fail("bad literal");
+      out.kind = Kind::Null;
+      return;
+  }
+  Fail("unexpected character");
+}
+
+void ReadRecords(std::string_view text, const ReplyRecordReader& onRecord, CatalogueReply& out) {
+  ReplyRecord record;
+  const auto candidate = [&](std::string_view name, od::value value, int depth) {
+    if (Get(value.type()) != od::json_type::object) {
+      Skip(value, depth);
+      onRecord(name, nullptr);
+      return;
+    }
+    record.Clear();
+    for (auto field : Get(value.get_object())) {
+      od::field member = Get(std::move(field));
+      ReplyValue* slot = record.Find(Get(member.unescaped_key()));
+      if (slot) Capture(member.value(), *slot, slot == &record.categories, depth + 1);
+      else Skip(member.value(), depth + 1);
+    }
+    onRecord(name, &record);
+  };
+  Walk(
+      text, out,
+      [&](std::string_view name, od::value value) {
+        if (out.hasImages) Skip(value, 1);
+        else candidate(name, value, 1);
+      },
+      [&](std::string_view name, od::value value) { candidate(name, value, 2); });
 }
 
 }  // namespace
@@ -265,6 +394,12 @@ CatalogueReply ReadCatalogueReply(std::string_view text) {
 CatalogueReply ReadCatalogueReply(std::string_view text, const ReplyRecordSink& onImage) {
   CatalogueReply reply;
   Read(text, &onImage, reply);
+  return reply;
+}
+
+CatalogueReply ReadCatalogueRecords(std::string_view text, const ReplyRecordReader& onRecord) {
+  CatalogueReply reply;
+  ReadRecords(text, onRecord, reply);
   return reply;
 }
 

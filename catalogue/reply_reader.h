@@ -39,4 +39,16 @@ using ReplyRecordSink = std::function<void(const std::string& name, Json& value)
 // some members were handed over.
 CatalogueReply ReadCatalogueReply(std::string_view text, const ReplyRecordSink& onImage);
 
+// Called with each record candidate of a reply (the members of "images",
+// or of the root when it has none) as soon as it is read: the members the
+// record's reading rules read, or null for a member that is not an object.
+// The record is reused for the next candidate; a name that comes again is
+// handed again.
+using ReplyRecordReader = std::function<void(std::string_view name, ReplyRecord* record)>;
+
+// The reply's records without building their JSON values (rootMembers and
+// imageMembers stay empty). Throws std::runtime_error on malformed JSON,
+// possibly after some records were handed over.
+CatalogueReply ReadCatalogueRecords(std::string_view text, const ReplyRecordReader& onRecord);
+
 }  // namespace catalogue
