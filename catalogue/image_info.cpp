@@ -194,8 +194,9 @@ bool ImageInfo::ReadFlag(const Json& dict, const char* key) {
 
 bool ImageInfo::IsValid(const Json* dict) {
   if (!dict || !dict->is_object()) return false;
-  ReplyRecord record;
-  FromJson(record, *dict, false);
+  ReplyRecord record;  // only which members are there
+  for (const auto& [k, v] : dict->get_ref<const Json::object_t&>())
+    if (ReplyValue* slot = record.Find(k)) slot->kind = Kind::Null;
   return record.HasRequired();
 }
 
