@@ -34,7 +34,7 @@ class RecordsBuilder {
  public:
   explicit RecordsBuilder(std::size_t count) : m_result(ImagesInfo::CreateNew()) {
     m_entries.reserve(count);
-    m_byName.reserve(count);
+    Rehash(count * 2);
   }
 
   // A parsed member.
@@ -60,7 +60,7 @@ class RecordsBuilder {
     for (auto& entry : m_entries) {
       if (entry.info) list.push_back(std::move(entry.info));
       if (entry.skipped) {
-        m_result->SkippedKeys.insert(*entry.name);
+        m_result->SkippedKeys.insert(entry.name);
         if (!entry.skippedKey.empty()) m_result->SkippedKeys.insert(std::move(entry.skippedKey));
       }
       if (entry.error.empty()) continue;
@@ -78,11 +78,7 @@ class RecordsBuilder {
   // one whose build failed.
   template <class Make, class KeyText>
   void Add(std::string_view name, Make&& make, KeyText&& keyText) {
-    const auto [it, fresh] = m_byName.try_emplace(std::string(name), m_entries.size());
-    if (fresh) m_entries.emplace_back();
-    Entry& entry = m_entries[it->second];
-    entry = Entry{};
-    entry.name = &it->first;
+    Entry& entry = EntryNamed(name);
     try {
       entry.info = make();
     } catch (const std::exception& e) {
@@ -100,16 +96,50 @@ class RecordsBuilder {
   }
 
   struct Entry {
-    const std::string* name = nullptr;  // the member name, owned by m_byName
+    std::string name;  // the member name
     ImageInfoPtr info;
     std::string error;
     bool skipped = false;                    // malformed: the server still lists the picture
     std::string skippedKey;                  // ... under this key
     std::optional<std::string> rejectedKey;  // a key that is not a plain file name
   };
+  // The entry of a member name, emptied: a name that comes again takes the
+  // place of its first.
+  Entry& EntryNamed(std::string_view name) {
+    if (m_entries.size() * 2 >= m_slots.size()) Rehash(m_slots.size() * 2);
+    std::size_t h = std::hash<std::string_view>{}(name) & m_mask;
+    while (const std::uint32_t slot = m_slots[h]) {
+      Entry& entry = m_entries[slot - 1];
+      if (entry.name == name) {
+        std::string kept = std::move(entry.name);
+        entry = Entry{};
+        entry.name = std::move(kept);
+        return entry;
+      }
+      h = (h + 1) & m_mask;
+    }
+    m_slots[h] = static_cast<std::uint32_t>(m_entries.size() + 1);
+    Entry& entry = m_entries.emplace_back();
+    entry.name = name;
+    return entry;
+  }
+  // Open addressing over the entries, at most half full.
+  void Rehash(std::size_t wanted) {
+    std::size_t size = 16;
+    while (size < wanted) size <<= 1;
+    m_slots.assign(size, 0);
+    m_mask = size - 1;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+      std::size_t h = std::hash<std::string_view>{}(m_entries[i].name) & m_mask;
+      while (m_slots[h]) h = (h + 1) & m_mask;
+      m_slots[h] = static_cast<std::uint32_t>(i + 1);
+    }
+  }
+
   std::shared_ptr<ImagesInfo> m_result;
   std::vector<Entry> m_entries;
-  std::unordered_map<std::string, std::size_t> m_byName;
+  std::vector<std::uint32_t> m_slots;  // entry position + 1 per slot, 0 for none
+  std::size_t m_mask = 0;
 };
 
 }  // namespace

@@ -253,7 +253,16 @@ TEST(ReplyReaderTest, DuplicateNamesKeepTheLastValue) {
     std::string text;
     const char* keys;
   };
+  // Enough records that the names outgrow the first index.
+  std::string many = R"({"images": {)", manyKeys;
+  for (int i = 0; i < 40; ++i) {
+    many += "\"n" + std::to_string(i) + "\": " + rec("k" + std::to_string(i)) + ", ";
+    if (i > 0) manyKeys += ",k" + std::to_string(i);
+  }
+  many += R"("n0": )" + rec("last") + "}}";
+  manyKeys = "last" + manyKeys;
   const Case cases[] = {
+      {"a name again after many", many, manyKeys.c_str()},
       {"record name again", R"({"images": {"a": )" + rec("k1") + R"(, "b": )" + rec("k2") + R"(, "a": )" + rec("k3") + "}}",
        "k3,k2"},
       {"records object again", R"({"images": {"a": )" + rec("k1") + R"(}, "images": {"b": )" + rec("k2") + "}}", "k2"},
