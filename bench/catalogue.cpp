@@ -129,4 +129,35 @@ void BM_CommitMerged(benchmark::State& state) {
 }
 BENCHMARK(BM_CommitMerged)->Unit(benchmark::kMillisecond);
 
+// The floor under BM_ParseCatalogueReply: the same 20,000 records made
+// directly, without a reply to read.
+void BM_BuildCatalogueRecords(benchmark::State& state) {
+  Configure();
+  for (auto _ : state) {
+    auto list = ImagesInfo::CreateNew();
+    auto& images = list->Images();
+    images.reserve(kRecords);
+    for (int i = 0; i < kRecords; ++i) {
+      auto info = std::make_shared<catalogue::ImageInfo>();
+      const std::string base = "images/pic_" + std::to_string(i) + "/";
+      info->Key = "pic_" + std::to_string(i);
+      info->Name = "Picture " + std::to_string(i);
+      info->m_bundleIos = base + "ios.bundle";
+      info->m_bundleAndroid = base + "android.bundle";
+      info->m_previewUrl = base + "preview.asi";
+      info->m_previewUrlNew = base + "preview.asi2";
+      info->m_coloredUrl = base + "colored.jpg";
+      info->m_numbersFile = base + "numbers.asn";
+      info->GetCategories().push_back("animals");
+      info->GetCategories().push_back(i % 2 ? "flowers" : "mandala");
+      images.push_back(std::move(info));
+    }
+    benchmark::DoNotOptimize(list);
+    state.PauseTiming();
+    list.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BuildCatalogueRecords)->Unit(benchmark::kMillisecond);
+
 }  // namespace

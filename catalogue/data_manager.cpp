@@ -611,7 +611,7 @@ engine::Task<std::optional<DataManager::Bytes>> DataManager::GetNewsIconBytes(st
     if (!engine::Alive(self)) co_return std::nullopt;
   }
   if (!m_serverConnector) co_return std::nullopt;
-  std::optional<Bytes> downloaded = co_await m_serverConnector->GetRawBytes(fileName);
+  std::optional<Bytes> downloaded = co_await m_serverConnector->GetIconBytes(fileName);
   if (cacheName && downloaded && !downloaded->empty()) {
     const bool saved = co_await LocalDataManager::SaveToLocalBytes(*cacheName, *downloaded);
     if (!saved) DDebug::LogError("News icon \"" + fileName + "\" could not be cached");

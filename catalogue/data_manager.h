@@ -69,6 +69,8 @@ class ContentServer {
   virtual engine::Task<bool> UpdateLockitByLocal(std::string local, std::shared_ptr<core::LockitInfo> lockitInfo) = 0;
   // Any file by its server path.
   virtual engine::Task<std::optional<std::vector<std::uint8_t>>> GetRawBytes(std::string fileName) = 0;
+  // A news icon by its server path, within the icons' size limit.
+  virtual engine::Task<std::optional<std::vector<std::uint8_t>>> GetIconBytes(std::string fileName) = 0;
   // A picture package: the first host after balancing, reporting to and
   // cancelled by `status`, at most `maxBytes`.
   virtual engine::Task<std::optional<std::vector<std::uint8_t>>> GetPackageBytes(

@@ -4,30 +4,12 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "catalogue/data_manager.h"
+#include "core/ddebug.h"
+#include "engine/ui/raw_image.h"
+
 namespace catalogue {
 namespace {
-
-bool IsInteger(const Json& v) { return v.is_number_integer(); }
-
-std::int64_t ReadInteger(const Json& v, const char* key) {
-  if (v.is_number_unsigned()) {
-    const auto u = v.get<std::uint64_t>();
-    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-      throw std::runtime_error(std::string("\"") + key + "\" does not fit a 64-bit integer");
-    return static_cast<std::int64_t>(u);
-  }
-  if (!IsInteger(v)) throw std::runtime_error(std::string("\"") + key + "\" is not an integer: " + v.dump());
-  return v.get<std::int64_t>();
-}
-
-// The value's text form, as the class library's ToString gives it.
-std::string TextForm(const Json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_boolean()) return v.get<bool>() ? "True" : "False";
-  if (v.is_number_unsigned()) return std::to_string(v.get<std::uint64_t>());
-  if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>());
-  return v.dump();
-}
 
 bool ParsePart(std::string_view part, int& out) {
   while (!part.empty() && std::isspace(static_cast<unsigned char>(part.front()))) part.remove_prefix(1);
@@ -41,19 +23,6 @@ bool ParsePart(std::string_view part, int& out) {
 
 }  // namespace
 
-
-bool ImageInfo::ReadFlag(const Json& dict, const char* key) {
-  const auto it = dict.find(key);
-  if (it == dict.end() || it->is_null()) return false;
-  if (it->is_boolean()) return it->get<bool>();
-  if (it->is_number_unsigned()) return it->get<std::uint64_t>() == 1;
-  if (it->is_number_integer()) return it->get<std::int64_t>() == 1;
-  if (it->is_string()) {
-    const auto& s = it->get_ref<const std::string&>();
-    return s == "true" || s == "1";
-  }
-  return false;
-}
 
 bool ImageInfo::ParseDailyDate(const std::string& text, int& year, int& month, int& day) {
   std::string_view parts[3];
@@ -78,74 +47,157 @@ bool ImageInfo::ParseDailyDate(const std::string& text, int& year, int& month, i
   return true;
 }
 
-namespace {
+// ---- reply records ----
 
-// The members a record reads, found in one pass over the object.
-struct Slots {
-  const Json* key = nullptr;
-  const Json* name = nullptr;
-  const Json* date = nullptr;
-  const Json* le = nullptr;
-  const Json* ios = nullptr;
-  const Json* android = nullptr;
-  const Json* preview = nullptr;
-  const Json* p2 = nullptr;
-  const Json* colored = nullptr;
-  const Json* numbersfile = nullptr;
-  const Json* daily = nullptr;
-  const Json* dailydate = nullptr;
-  const Json* bonus = nullptr;
-  const Json* publish = nullptr;
-  const Json* fs = nullptr;
-  const Json* categories = nullptr;
-
-  explicit Slots(const Json& dict) {
-    for (const auto& [k, v] : dict.get_ref<const Json::object_t&>()) {
-      const Json** slot = Find(k);
-      if (slot && !*slot) *slot = &v;  // the first of a name, as find() gives
-    }
+std::string ReplyValue::Dump() const {
+  switch (kind) {
+    case Kind::Missing: return "(missing)";
+    case Kind::Null: return "null";
+    case Kind::Bool: return flag ? "true" : "false";
+    case Kind::Integer: return std::to_string(integer);
+    case Kind::Unsigned: return std::to_string(unsignedInteger);
+    case Kind::Real: return Json(real).dump();
+    case Kind::Text: return Json(text).dump();
+    case Kind::List: return "[...]";
+    case Kind::Object: return "{...}";
   }
-  const Json** Find(const std::string& k) {
-    switch (k.size()) {
-      case 2: return k == "le" ? &le : k == "p2" ? &p2 : k == "fs" ? &fs : nullptr;
-      case 3: return k == "key" ? &key : k == "ios" ? &ios : nullptr;
-      case 4: return k == "name" ? &name : k == "date" ? &date : nullptr;
-      case 5: return k == "daily" ? &daily : k == "bonus" ? &bonus : nullptr;
-      case 7:
-        return k == "android" ? &android : k == "preview" ? &preview : k == "colored" ? &colored : k == "publish" ? &publish : nullptr;
-      case 9: return k == "dailydate" ? &dailydate : nullptr;
-      case 10: return k == "categories" ? &categories : nullptr;
-      case 11: return k == "numbersfile" ? &numbersfile : nullptr;
-      default: return nullptr;
-    }
-  }
-};
-
-std::optional<std::string> SlotText(const Json* v, const char* key, bool take) {
-  if (!v || v->is_null()) return std::nullopt;
-  if (!v->is_string()) throw std::runtime_error(std::string("\"") + key + "\" is not text: " + v->dump());
-  if (take) return std::move(const_cast<Json*>(v)->get_ref<std::string&>());
-  return v->get<std::string>();
+  return {};
 }
 
-bool SlotFlag(const Json* v) {
-  if (!v || v->is_null()) return false;
-  if (v->is_boolean()) return v->get<bool>();
-  if (v->is_number_unsigned()) return v->get<std::uint64_t>() == 1;
-  if (v->is_number_integer()) return v->get<std::int64_t>() == 1;
-  if (v->is_string()) {
-    const auto& s = v->get_ref<const std::string&>();
-    return s == "true" || s == "1";
+ReplyValue* ReplyRecord::Find(std::string_view k) {
+  using namespace std::literals;
+  switch (k.size()) {
+    case 2: return k == "le"sv ? &le : k == "p2"sv ? &p2 : k == "fs"sv ? &fs : nullptr;
+    case 3: return k == "key"sv ? &key : k == "ios"sv ? &ios : nullptr;
+    case 4: return k == "name"sv ? &name : k == "date"sv ? &date : nullptr;
+    case 5: return k == "daily"sv ? &daily : k == "bonus"sv ? &bonus : nullptr;
+    case 7:
+      return k == "android"sv ? &android : k == "preview"sv ? &preview : k == "colored"sv ? &colored
+             : k == "publish"sv ? &publish : nullptr;
+    case 9: return k == "dailydate"sv ? &dailydate : nullptr;
+    case 10: return k == "categories"sv ? &categories : nullptr;
+    case 11: return k == "numbersfile"sv ? &numbersfile : nullptr;
+    default: return nullptr;
   }
-  return false;
+}
+
+bool ReplyRecord::HasRequired() const {
+  const auto present = [](const ReplyValue& v) { return v.kind != ReplyValue::Kind::Missing; };
+  return present(key) && present(ios) && present(android) && present(preview) && present(numbersfile) && present(date);
+}
+
+void ReplyRecord::Clear() {
+  for (ReplyValue* v : {&key, &name, &date, &le, &ios, &android, &preview, &p2, &colored, &numbersfile, &daily,
+                        &dailydate, &bonus, &publish, &fs, &categories})
+    v->kind = ReplyValue::Kind::Missing;
+}
+
+namespace {
+
+using Kind = ReplyValue::Kind;
+
+bool Absent(const ReplyValue& v) { return v.kind == Kind::Missing || v.kind == Kind::Null; }
+
+std::int64_t ReadInteger(const ReplyValue& v, const char* key) {
+  if (v.kind == Kind::Unsigned) {
+    if (v.unsignedInteger > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      throw std::runtime_error(std::string("\"") + key + "\" does not fit a 64-bit integer");
+    return static_cast<std::int64_t>(v.unsignedInteger);
+  }
+  if (v.kind != Kind::Integer) throw std::runtime_error(std::string("\"") + key + "\" is not an integer: " + v.Dump());
+  return v.integer;
+}
+
+// The value's text form, as the class library's ToString gives it.
+std::string TextForm(const ReplyValue& v) {
+  switch (v.kind) {
+    case Kind::Text: return v.text;
+    case Kind::Bool: return v.flag ? "True" : "False";
+    case Kind::Integer: return std::to_string(v.integer);
+    case Kind::Unsigned: return std::to_string(v.unsignedInteger);
+    default: return v.Dump();
+  }
+}
+
+// A path or other text member; its text is taken.
+std::optional<std::string> TakeText(ReplyValue& v, const char* key) {
+  if (Absent(v)) return std::nullopt;
+  if (v.kind != Kind::Text) throw std::runtime_error(std::string("\"") + key + "\" is not text: " + v.Dump());
+  return std::move(v.text);
+}
+
+bool Flag(const ReplyValue& v) {
+  switch (v.kind) {
+    case Kind::Bool: return v.flag;
+    case Kind::Integer: return v.integer == 1;
+    case Kind::Unsigned: return v.unsignedInteger == 1;
+    case Kind::Text: return v.text == "true" || v.text == "1";
+    default: return false;
+  }
+}
+
+// A parsed value as the rules see it; with `take` its text is moved out.
+void FromJson(ReplyValue& out, const Json& v, bool take, bool withItems) {
+  switch (v.type()) {
+    case Json::value_t::null: out.kind = Kind::Null; return;
+    case Json::value_t::boolean:
+      out.kind = Kind::Bool;
+      out.flag = v.get<bool>();
+      return;
+    case Json::value_t::number_integer:
+      out.kind = Kind::Integer;
+      out.integer = v.get<std::int64_t>();
+      return;
+    case Json::value_t::number_unsigned:
+      out.kind = Kind::Unsigned;
+      out.unsignedInteger = v.get<std::uint64_t>();
+      return;
+    case Json::value_t::number_float:
+      out.kind = Kind::Real;
+      out.real = v.get<double>();
+      return;
+    case Json::value_t::string:
+      out.kind = Kind::Text;
+      if (take) out.text = std::move(const_cast<Json&>(v).get_ref<std::string&>());
+      else out.text = v.get_ref<const std::string&>();
+      return;
+    case Json::value_t::array:
+      out.kind = Kind::List;
+      out.items.clear();
+      if (withItems) {
+        out.items.resize(v.size());
+        for (std::size_t i = 0; i < v.size(); ++i) FromJson(out.items[i], v[i], take, false);
+      }
+      return;
+    default: out.kind = Kind::Object; return;
+  }
+}
+
+// The members of an object the rules read; of a repeated name the first,
+// as find() gives.
+void FromJson(ReplyRecord& out, const Json& dict, bool take) {
+  for (const auto& [k, v] : dict.get_ref<const Json::object_t&>()) {
+    ReplyValue* slot = out.Find(k);
+    if (slot && slot->kind == Kind::Missing) FromJson(*slot, v, take, slot == &out.categories);
+  }
 }
 
 }  // namespace
 
+bool ImageInfo::ReadFlag(const Json& dict, const char* key) {
+  const auto it = dict.find(key);
+  if (it == dict.end()) return false;
+  ReplyValue value;
+  FromJson(value, *it, false, false);
+  return Flag(value);
+}
+
 bool ImageInfo::IsValid(const Json* dict) {
   if (!dict || !dict->is_object()) return false;
-  const Slots in(*dict);
-  return in.key && in.ios && in.android && in.preview && in.numbersfile && in.date;
+  ReplyRecord record;  // only which members are there
+  for (const auto& [k, v] : dict->get_ref<const Json::object_t&>())
+    if (ReplyValue* slot = record.Find(k)) slot->kind = Kind::Null;
+  return record.HasRequired();
 }
 
 std::shared_ptr<ImageInfo> ImageInfo::CreateNew(const Json& dict) { return Build(dict, false); }
@@ -154,27 +206,37 @@ std::shared_ptr<ImageInfo> ImageInfo::CreateNewFrom(Json& dict) { return Build(d
 
 std::shared_ptr<ImageInfo> ImageInfo::Build(const Json& dict, bool take) {
   if (!dict.is_object()) throw std::runtime_error("a catalogue record that is not an object");
-  const Slots in(dict);
+  ReplyRecord record;
+  FromJson(record, dict, take);
+  return Build(record);
+}
+
+std::shared_ptr<ImageInfo> ImageInfo::CreateIfValid(ReplyRecord& record) {
+  if (!record.HasRequired()) return nullptr;
+  return Build(record);
+}
+
+std::shared_ptr<ImageInfo> ImageInfo::Build(ReplyRecord& in) {
   auto info = std::make_shared<ImageInfo>();
-  if (!in.key || in.key->is_null()) throw std::runtime_error("\"key\" is missing or null");
-  info->Key = TextForm(*in.key);
-  if (in.name && !in.name->is_null()) info->Name = TextForm(*in.name);
+  if (Absent(in.key)) throw std::runtime_error("\"key\" is missing or null");
+  info->Key = TextForm(in.key);
+  if (!Absent(in.name)) info->Name = TextForm(in.name);
 
-  info->ModifyTime = in.date ? ReadInteger(*in.date, "date") : std::numeric_limits<std::int64_t>::min();
+  info->ModifyTime = in.date.kind != Kind::Missing ? ReadInteger(in.date, "date") : std::numeric_limits<std::int64_t>::min();
   info->Order = info->ModifyTime;
-  info->LastEdited = in.le ? ReadInteger(*in.le, "le") : std::numeric_limits<std::int64_t>::min();
+  info->LastEdited = in.le.kind != Kind::Missing ? ReadInteger(in.le, "le") : std::numeric_limits<std::int64_t>::min();
 
-  info->m_bundleIos = SlotText(in.ios, "ios", take);
-  info->m_bundleAndroid = SlotText(in.android, "android", take);
-  info->m_previewUrl = SlotText(in.preview, "preview", take);
-  info->m_previewUrlNew = SlotText(in.p2, "p2", take);
-  info->m_coloredUrl = SlotText(in.colored, "colored", take);
-  info->m_numbersFile = SlotText(in.numbersfile, "numbersfile", take);
+  info->m_bundleIos = TakeText(in.ios, "ios");
+  info->m_bundleAndroid = TakeText(in.android, "android");
+  info->m_previewUrl = TakeText(in.preview, "preview");
+  info->m_previewUrlNew = TakeText(in.p2, "p2");
+  info->m_coloredUrl = TakeText(in.colored, "colored");
+  info->m_numbersFile = TakeText(in.numbersfile, "numbersfile");
 
-  info->IsDaily = SlotFlag(in.daily);
-  info->IsBonus = SlotFlag(in.bonus);
+  info->IsDaily = Flag(in.daily);
+  info->IsBonus = Flag(in.bonus);
   if (info->IsDaily) {
-    const auto dailyDate = SlotText(in.dailydate, "dailydate", take);
+    const auto dailyDate = TakeText(in.dailydate, "dailydate");
     int y = 0, m = 0, d = 0;
     if (dailyDate && ParseDailyDate(*dailyDate, y, m, d)) {
       info->Year = y;
@@ -184,18 +246,17 @@ std::shared_ptr<ImageInfo> ImageInfo::Build(const Json& dict, bool take) {
       info->IsDaily = false;
     }
   }
-  if (info->m_numbersFile && !info->m_numbersFile->empty() && in.publish) {
-    if (!in.publish->is_boolean()) throw std::runtime_error("\"publish\" is not a bool: " + in.publish->dump());
-    info->IsPublished = in.publish->get<bool>();
+  if (info->m_numbersFile && !info->m_numbersFile->empty() && in.publish.kind != Kind::Missing) {
+    if (in.publish.kind != Kind::Bool) throw std::runtime_error("\"publish\" is not a bool: " + in.publish.Dump());
+    info->IsPublished = in.publish.flag;
   }
-  info->IsFullscreen = SlotFlag(in.fs);
-  if (in.categories && in.categories->is_array()) {
+  info->IsFullscreen = Flag(in.fs);
+  if (in.categories.kind == Kind::List) {
     auto& list = info->GetCategories();
-    list.reserve(in.categories->size());
-    for (const auto& c : *in.categories) {
-      if (!c.is_string()) throw std::runtime_error("a category that is not text: " + c.dump());
-      if (take) list.push_back(std::move(const_cast<Json&>(c).get_ref<std::string&>()));
-      else list.push_back(c.get<std::string>());
+    list.reserve(in.categories.items.size());
+    for (ReplyValue& c : in.categories.items) {
+      if (c.kind != Kind::Text) throw std::runtime_error("a category that is not text: " + c.Dump());
+      list.push_back(std::move(c.text));
     }
   }
   return info;
@@ -287,6 +348,26 @@ core::ConfigRect ImageInfo::GetUVRect() const {
   const auto* config = core::GameConfig::Instance();
   if (!config) return {};
   return IsFullscreen ? config->FullscreenImageRect : config->NoFullscreenImageRect;
+}
+
+void ImageInfo::SetRawImageUV(engine::ui::RawImage* rawImage) const {
+  if (!rawImage) return;
+  const core::ConfigRect r = GetUVRect();
+  rawImage->SetUVRect(engine::Rect(r.x, r.y, r.width, r.height));
+}
+
+engine::Task<std::shared_ptr<colouring::NumbersModel>> ImageInfo::GetNumbersModel() const {
+  // Copied before the wait: the record may change or go meanwhile.
+  std::string key = Key;
+  std::string numbersFile = m_numbersFile.value_or("");
+  DataManager* dataManager = DataManager::Instance();
+  if (!dataManager) {
+    core::DDebug::LogError("GetNumbersModel " + key + ": no data manager");
+    co_return nullptr;
+  }
+  std::shared_ptr<colouring::NumbersModel> model =
+      co_await dataManager->GetNumberModel(std::move(key), std::move(numbersFile));
+  co_return model;
 }
 
 std::string ImageInfo::ToString() const {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -16,14 +18,47 @@
 #include "core/game_config.h"
 #include "core/serialization/record.h"
 
-namespace engine {
+#include "engine/task.h"
+
+namespace engine::ui {
 class RawImage;
+}
+
+namespace colouring {
+class NumbersModel;
 }
 
 namespace catalogue {
 
 // The JSON the catalogue code reads and writes: member order kept.
 using Json = nlohmann::ordered_json;
+
+// A member value of a reply record as read, for the record's reading rules.
+struct ReplyValue {
+  enum class Kind : std::uint8_t { Missing, Null, Bool, Integer, Unsigned, Real, Text, List, Object };
+  Kind kind = Kind::Missing;
+  bool flag = false;
+  std::int64_t integer = 0;
+  std::uint64_t unsignedInteger = 0;
+  double real = 0;
+  std::string text;
+  std::vector<ReplyValue> items;  // a list's entries, when the rules read them
+  // The value as JSON, for messages.
+  std::string Dump() const;
+};
+
+// The members of a reply record that the reading rules read; the others are
+// not kept. A reader may reuse one for every record.
+struct ReplyRecord {
+  ReplyValue key, name, date, le, ios, android, preview, p2, colored, numbersfile, daily, dailydate, bonus, publish,
+      fs, categories;
+  // The slot of a member name; null for a name the rules do not read.
+  ReplyValue* Find(std::string_view memberName);
+  // The six required members are there (any value).
+  bool HasRequired() const;
+  // Every member missing again.
+  void Clear();
+};
 
 class ImageInfo {
  public:
@@ -87,6 +122,9 @@ class ImageInfo {
   static std::shared_ptr<ImageInfo> CreateNew(const Json& dict);
   // The same, taking the texts out of `dict` (left in an unspecified state).
   static std::shared_ptr<ImageInfo> CreateNewFrom(Json& dict);
+  // A record from a candidate's members as read, taking their texts (the
+  // key's stays); null when IsValid would fail.
+  static std::shared_ptr<ImageInfo> CreateIfValid(ReplyRecord& record);
   // A record for a picture built into the app.
   static std::shared_ptr<ImageInfo> CreateNew(const std::string& key, std::int64_t modifyTime, bool isFullscreen,
                                               std::int64_t popularity);
@@ -116,6 +154,11 @@ class ImageInfo {
   core::DateTime GetDailyDate() const;
   Serialization::List<std::string>& GetCategories();
   core::ConfigRect GetUVRect() const;
+  // Gives the control GetUVRect as its uv rectangle; nothing for no control.
+  void SetRawImageUV(engine::ui::RawImage* rawImage) const;
+  // The picture's number model from the data manager (Key, m_numbersFile);
+  // null when there is none or no data manager.
+  engine::Task<std::shared_ptr<colouring::NumbersModel>> GetNumbersModel() const;
   // True when the key is that of an entry of GameConfig::EmbedIds.
   bool IsEmbedded() const;
   static bool IsEmbeddedKey(const std::string& key);
@@ -133,6 +176,7 @@ class ImageInfo {
 
  private:
   static std::shared_ptr<ImageInfo> Build(const Json& dict, bool take);
+  static std::shared_ptr<ImageInfo> Build(ReplyRecord& record);
 };
 
 using ImageInfoPtr = std::shared_ptr<ImageInfo>;

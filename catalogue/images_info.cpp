@@ -26,57 +26,120 @@ std::shared_ptr<ImagesInfo> ImagesInfo::CreateNew(std::shared_ptr<ImageList> ima
 
 namespace {
 
-// Builds a catalogue from a reply's records, one at a time, in order. The
-// errors are held back until Finish: a reply that then fails to parse logs
-// none.
+// Builds a catalogue from a reply's records, one at a time, in order. A
+// member name that comes again replaces what its earlier value gave, in its
+// place. The errors are held back until Finish: a reply that then fails to
+// parse logs none.
 class RecordsBuilder {
  public:
-  explicit RecordsBuilder(std::size_t count) : m_result(ImagesInfo::CreateNew()), m_list(m_result->SerializedList->Images) {
-    m_list.reserve(count);
+  explicit RecordsBuilder(std::size_t count) : m_result(ImagesInfo::CreateNew()) {
+    m_entries.reserve(count);
+    Rehash(count * 2);
   }
 
-  template <bool Take, class Value>
-  void Add(std::string_view name, Value& value) {
-    if (!value.is_object() || !ImageInfo::IsValid(value)) return;
-    std::string keyText;  // read first: a failed build may have taken it
-    if (const auto k = value.find("key"); k != value.end() && k->is_string()) keyText = k->template get<std::string>();
-    ImageInfoPtr info;
-    try {
-      if constexpr (Take) info = ImageInfo::CreateNewFrom(value);
-      else info = ImageInfo::CreateNew(value);
-    } catch (const std::exception& e) {
-      m_errors.push_back({"Catalogue record \"" + std::string(name) + "\" skipped: " + e.what(), std::nullopt});
-      m_result->SkippedKeys.emplace(name);
-      if (!keyText.empty()) m_result->SkippedKeys.insert(std::move(keyText));
-      return;
-    }
-    if (!core::IsPlainFileName(info->Key)) {
-      m_errors.push_back({"Catalogue record \"" + std::string(name) + "\" skipped: its key is not a plain file name",
-                          std::move(info->Key)});
-      return;
-    }
-    m_list.push_back(std::move(info));
+  // A parsed member.
+  void Add(std::string_view name, const Json& value) {
+    Add(
+        name, [&] { return value.is_object() && ImageInfo::IsValid(value) ? ImageInfo::CreateNew(value) : nullptr; },
+        [&] {
+          const auto k = value.find("key");
+          return k != value.end() && k->is_string() ? k->get<std::string>() : std::string();
+        });
+  }
+  // A member as the reply reader hands it over (null: not an object).
+  void Add(std::string_view name, ReplyRecord* record) {
+    Add(
+        name, [&] { return record ? ImageInfo::CreateIfValid(*record) : nullptr; },
+        [&] { return record->key.kind == ReplyValue::Kind::Text ? record->key.text : std::string(); });
   }
 
   std::shared_ptr<ImagesInfo> Finish() {
-    for (const auto& error : m_errors) {
-      if (error.rejectedKey) core::CheckedFileName(*error.rejectedKey, "image key");  // logs the rejection
-      core::DDebug::LogError(error.message);
+    auto& list = m_result->SerializedList->Images;
+    list.reserve(m_entries.size());
+    std::size_t errors = 0;
+    for (auto& entry : m_entries) {
+      if (entry.info) list.push_back(std::move(entry.info));
+      if (entry.skipped) {
+        m_result->SkippedKeys.insert(entry.name);
+        if (!entry.skippedKey.empty()) m_result->SkippedKeys.insert(std::move(entry.skippedKey));
+      }
+      if (entry.error.empty()) continue;
+      ++errors;
+      if (entry.rejectedKey) core::CheckedFileName(*entry.rejectedKey, "image key");  // logs the rejection
+      core::DDebug::LogError(entry.error);
     }
-    if (!m_errors.empty())
-      core::DDebug::LogWarning("Catalogue reply: " + std::to_string(m_errors.size()) + " records skipped");
-    if (m_list.empty()) return nullptr;
+    if (errors) core::DDebug::LogWarning("Catalogue reply: " + std::to_string(errors) + " records skipped");
+    if (list.empty()) return nullptr;
     return std::move(m_result);
   }
 
  private:
-  std::shared_ptr<ImagesInfo> m_result;
-  Serialization::List<ImageInfoPtr>& m_list;
-  struct Error {
-    std::string message;
+  // `make` builds the record (null for no record); `keyText` is the key of
+  // one whose build failed.
+  template <class Make, class KeyText>
+  void Add(std::string_view name, Make&& make, KeyText&& keyText) {
+    Entry& entry = EntryNamed(name);
+    try {
+      entry.info = make();
+    } catch (const std::exception& e) {
+      entry.error = "Catalogue record \"" + std::string(name) + "\" skipped: " + e.what();
+      entry.skipped = true;
+      entry.skippedKey = keyText();  // a build copies the key, so it is still there
+      return;
+    }
+    if (!entry.info) return;
+    if (!core::IsPlainFileName(entry.info->Key)) {
+      entry.error = "Catalogue record \"" + std::string(name) + "\" skipped: its key is not a plain file name";
+      entry.rejectedKey = std::move(entry.info->Key);
+      entry.info.reset();
+    }
+  }
+
+  struct Entry {
+    std::string name;  // the member name
+    ImageInfoPtr info;
+    std::string error;
+    bool skipped = false;                    // malformed: the server still lists the picture
+    std::string skippedKey;                  // ... under this key
     std::optional<std::string> rejectedKey;  // a key that is not a plain file name
   };
-  std::vector<Error> m_errors;
+  // The entry of a member name, emptied: a name that comes again takes the
+  // place of its first.
+  Entry& EntryNamed(std::string_view name) {
+    if (m_entries.size() * 2 >= m_slots.size()) Rehash(m_slots.size() * 2);
+    std::size_t h = std::hash<std::string_view>{}(name) & m_mask;
+    while (const std::uint32_t slot = m_slots[h]) {
+      Entry& entry = m_entries[slot - 1];
+      if (entry.name == name) {
+        std::string kept = std::move(entry.name);
+        entry = Entry{};
+        entry.name = std::move(kept);
+        return entry;
+      }
+      h = (h + 1) & m_mask;
+    }
+    m_slots[h] = static_cast<std::uint32_t>(m_entries.size() + 1);
+    Entry& entry = m_entries.emplace_back();
+    entry.name = name;
+    return entry;
+  }
+  // Open addressing over the entries, at most half full.
+  void Rehash(std::size_t wanted) {
+    std::size_t size = 16;
+    while (size < wanted) size <<= 1;
+    m_slots.assign(size, 0);
+    m_mask = size - 1;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+      std::size_t h = std::hash<std::string_view>{}(m_entries[i].name) & m_mask;
+      while (m_slots[h]) h = (h + 1) & m_mask;
+      m_slots[h] = static_cast<std::uint32_t>(i + 1);
+    }
+  }
+
+  std::shared_ptr<ImagesInfo> m_result;
+  std::vector<Entry> m_entries;
+  std::vector<std::uint32_t> m_slots;  // entry position + 1 per slot, 0 for none
+  std::size_t m_mask = 0;
 };
 
 }  // namespace
@@ -87,23 +150,18 @@ std::shared_ptr<ImagesInfo> ImagesInfo::CreateFromReply(const Json& root) {
   if (const auto it = root.find("images"); it != root.end()) records = &*it;
   if (!records->is_object()) return nullptr;
   RecordsBuilder builder(records->size());
-  for (const auto& [name, value] : records->items()) builder.Add<false>(name, value);
+  for (const auto& [name, value] : records->items()) builder.Add(name, value);
   return builder.Finish();
 }
 
 std::shared_ptr<ImagesInfo> ImagesInfo::CreateFromReplyText(std::string_view text) {
   // A server reply holds about one record per 400 bytes of text.
   RecordsBuilder images(text.size() / 400);
-  CatalogueReply reply =
-      ReadCatalogueReply(text, [&images](const std::string& name, Json& value) { images.Add<true>(name, value); });
+  const CatalogueReply reply =
+      ReadCatalogueRecords(text, [&images](std::string_view name, ReplyRecord* record) { images.Add(name, record); });
   if (!reply.rootIsObject) throw std::runtime_error("catalogue reply: the root is not an object");
-  if (reply.hasImages) {
-    if (!reply.imagesIsObject) return nullptr;
-    return images.Finish();
-  }
-  RecordsBuilder root(reply.rootMembers.size());
-  for (auto& [name, value] : reply.rootMembers) root.Add<true>(name, value);
-  return root.Finish();
+  if (reply.hasImages && !reply.imagesIsObject) return nullptr;
+  return images.Finish();
 }
 
 Json ImagesInfo::ToReplyJson() const {

@@ -1,307 +1,405 @@
 #include "catalogue/reply_reader.h"
 
+#include <simdjson.h>
+
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace catalogue {
 namespace {
 
-// A strict JSON reader for large replies: the same values nlohmann's parser
-// gives (integers as signed, else unsigned, else floating point; the last of
-// duplicate keys wins), read in one tight pass.
-class Reader {
- public:
-  Reader(std::string_view text, const ReplyRecordSink* onImage)
-      : m_p(text.data()), m_end(text.data() + text.size()), m_onImage(onImage) {}
+namespace od = simdjson::ondemand;
 
-  void Read(CatalogueReply& out) {
-    SkipSpace();
-    if (Peek() != '{') {
-      Json discard;
-      ReadValue(discard, 0);
-      Finish();
+// Deeper replies are refused.
+constexpr int kMaxDepth = 512;
+
+[[noreturn]] void Fail(const char* what) { throw std::runtime_error(std::string("catalogue reply is not JSON: ") + what); }
+[[noreturn]] void Fail(simdjson::error_code error) { Fail(simdjson::error_message(error)); }
+
+template <class T>
+T Get(simdjson::simdjson_result<T>&& result) {
+  T value;
+  if (const auto error = std::move(result).get(value)) Fail(error);
+  return value;
+}
+
+// Members of an object that the JSON library's parser would make of them:
+// the last value of a name wins, in the place of the first.
+class MemberIndex {
+ public:
+  // The position of `name` among the members pushed so far, or -1.
+  std::ptrdiff_t Find(std::string_view name) const {
+    const auto it = m_positions.find(name);
+    return it == m_positions.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+  }
+  void Add(std::string_view name, std::size_t position) { m_positions.emplace(std::string(name), position); }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> m_positions;
+};
+
+// A number as the JSON library reads it: integers as signed, else
+// unsigned, else floating point (an integer beyond 64 bits too).
+struct Number {
+  od::number_type type = od::number_type::signed_integer;
+  std::int64_t integer = 0;
+  std::uint64_t unsignedInteger = 0;
+  double real = 0;
+};
+
+Number ReadNumber(od::value value) {
+  Number out;
+  od::number number;
+  if (const auto error = value.get_number().get(number)) {
+    std::string_view raw = value.raw_json_token();
+    while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t' || raw.back() == '\n' || raw.back() == '\r'))
+      raw.remove_suffix(1);
+    const std::string_view digits = raw.starts_with('-') ? raw.substr(1) : raw;
+    const bool integer = digits.size() > 1 && digits[0] != '0' &&
+                         digits.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!integer) Fail(error);
+    const auto [end, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), out.real);
+    if (ec != std::errc() || end != raw.data() + raw.size()) Fail(error);
+    out.type = od::number_type::floating_point_number;
+    return out;
+  }
+  out.type = number.get_number_type();
+  switch (out.type) {
+    case od::number_type::signed_integer: out.integer = number.get_int64(); break;
+    case od::number_type::unsigned_integer: out.unsignedInteger = number.get_uint64(); break;
+    default: out.real = number.get_double(); break;
+  }
+  return out;
+}
+
+void ReadNumber(od::value value, Json& out) {
+  const Number n = ReadNumber(value);
+  switch (n.type) {
+    case od::number_type::signed_integer: out = n.integer; return;
+    case od::number_type::unsigned_integer: out = n.unsignedInteger; return;
+    default: out = n.real; return;
+  }
+}
+
+// Reads a value and drops it, so a malformed one still fails.
+void Skip(od::value value, int depth) {
+  if (depth > kMaxDepth) Fail("too deep");
+  switch (Get(value.type())) {
+    case od::json_type::object:
+      for (auto field : Get(value.get_object())) {
+        od::field member = Get(std::move(field));
+        Get(member.unescaped_key());
+        Skip(member.value(), depth + 1);
+      }
+      return;
+    case od::json_type::array:
+      for (auto element : Get(value.get_array())) Skip(Get(std::move(element)), depth + 1);
+      return;
+    case od::json_type::string: Get(value.get_string()); return;
+    case od::json_type::number: ReadNumber(value); return;
+    case od::json_type::boolean: Get(value.get_bool()); return;
+    case od::json_type::null:
+      if (!Get(value.is_null())) Fail("bad literal");
+      return;
+  }
+  Fail("unexpected character");
+}
+
+void ReadValue(od::value value, Json& out, int depth);
+
+// A bit per name, so a name seen for the first time needs no search.
+std::uint64_t NameBit(std::string_view name) {
+  const std::size_t h = name.empty() ? 0 : name.size() * 7 + static_cast<unsigned char>(name.front()) +
+                                               3u * static_cast<unsigned char>(name.back());
+  return std::uint64_t{1} << (h & 63);
+}
+
+void ReadObject(od::object object, Json& out, int depth) {
+  // An object already there keeps its members (a reused record): the next
+  // record mostly has the same names in the same order, so each member's
+  // name and value storage serve again.
+  if (!out.is_object()) out = Json::object();
+  auto& members = out.get_ref<Json::object_t&>();
+  // Names are searched linearly, as records are small; a large object gets
+  // an index.
+  constexpr std::size_t kLinear = 32;
+  std::optional<MemberIndex> index;
+  std::size_t count = 0;  // the members read so far, at the front
+  std::uint64_t seen = 0;
+  for (auto field : object) {
+    od::field member = Get(std::move(field));
+    const std::string_view name = Get(member.unescaped_key());
+    Json* slot = nullptr;
+    const std::uint64_t bit = NameBit(name);
+    if (seen & bit) {
+      if (index) {
+        if (const std::ptrdiff_t at = index->Find(name); at >= 0) slot = &(members.begin() + at)->second;
+      } else {
+        for (auto it = members.begin(); it != members.begin() + static_cast<std::ptrdiff_t>(count); ++it)
+          if (it->first == name) {
+            slot = &it->second;
+            break;
+          }
+      }
+    }
+    if (!slot) {
+      seen |= bit;
+      const auto at = members.begin() + static_cast<std::ptrdiff_t>(count);
+      if (at != members.end() && at->first != name) members.erase(at, members.end());
+      if (count == members.size()) members.emplace_back(std::string(name), Json());
+      slot = &(members.begin() + static_cast<std::ptrdiff_t>(count))->second;
+      if (!index && count == kLinear) {
+        index.emplace();
+        for (std::size_t i = 0; i < count; ++i) index->Add((members.begin() + static_cast<std::ptrdiff_t>(i))->first, i);
+      }
+      if (index) index->Add(name, count);
+      ++count;
+    }
+    ReadValue(member.value(), *slot, depth + 1);
+  }
+  members.erase(members.begin() + static_cast<std::ptrdiff_t>(count), members.end());
+}
+
+void ReadValue(od::value value, Json& out, int depth) {
+  if (depth > kMaxDepth) Fail("too deep");
+  switch (Get(value.type())) {
+    case od::json_type::object:
+      ReadObject(Get(value.get_object()), out, depth);
+      return;
+    case od::json_type::array: {
+      // An array already there keeps its elements' storage.
+      if (!out.is_array()) out = Json::array();
+      auto& array = out.get_ref<Json::array_t&>();
+      std::size_t count = 0;
+      for (auto element : Get(value.get_array())) {
+        if (count == array.size()) array.emplace_back();
+        ReadValue(Get(std::move(element)), array[count++], depth + 1);
+      }
+      array.resize(count);
       return;
     }
-    out.rootIsObject = true;
-    ReadMembers(0, [&](std::string key) {
-      if (key == "images" && !out.hasImages) {
-        out.hasImages = true;
-        SkipSpace();
-        if (Peek() == '{') {
-          out.imagesIsObject = true;
-          ReadMembers(1, [&](std::string name) {
-            if (m_onImage) {
-              ReadValue(m_record, 2);
-              (*m_onImage)(name, m_record);
-              return;
-            }
-            out.imageMembers.emplace_back(std::move(name), Json());
-            ReadValue(out.imageMembers.back().second, 2);
-          });
-          return;
-        }
-        Json discard;
-        ReadValue(discard, 1);
-        return;
-      }
-      out.rootMembers.emplace_back(std::move(key), Json());
-      ReadValue(out.rootMembers.back().second, 1);
-    });
-    Finish();
+    case od::json_type::string: {
+      const std::string_view text = Get(value.get_string());
+      if (out.is_string()) out.get_ref<std::string&>().assign(text);
+      else out = std::string(text);
+      return;
+    }
+    case od::json_type::number:
+      ReadNumber(value, out);
+      return;
+    case od::json_type::boolean:
+      out = Get(value.get_bool());
+      return;
+    case od::json_type::null:
+      if (!Get(value.is_null())) Fail("bad literal");
+      out = nullptr;
+      return;
+  }
+  Fail("unexpected character");
+}
+
+// True when nothing but white space follows what was read.
+bool AtEnd(od::document& document) { return document.current_location().error() != simdjson::SUCCESS; }
+
+// A root that is not an object: read (so a malformed one fails) and dropped.
+void ReadOtherRoot(od::document& document) {
+  switch (Get(document.type())) {
+    case od::json_type::array:
+      for (auto element : Get(document.get_array())) Skip(Get(std::move(element)), 1);
+      return;
+    case od::json_type::string: Get(document.get_string()); return;
+    case od::json_type::number: Get(document.get_number()); return;
+    case od::json_type::boolean: Get(document.get_bool()); return;
+    case od::json_type::null:
+      if (!Get(document.is_null())) Fail("bad literal");
+      return;
+    default: Fail("unexpected character");
+  }
+}
+
+// Members of the root named "images": the last one is the records object.
+std::size_t CountImages(od::document& document) {
+  std::size_t count = 0;
+  for (auto field : Get(document.get_object())) {
+    od::field member = Get(std::move(field));
+    if (Get(member.unescaped_key()) == "images") ++count;
+  }
+  document.rewind();
+  return count;
+}
+
+// Walks a reply: `onRoot` gets each member of the root but "images", and
+// `onImage` each member of the last "images" when that is an object; the
+// others are read and dropped. `out.hasImages` is known before the first.
+template <class OnRoot, class OnImage>
+void Walk(std::string_view text, CatalogueReply& out, OnRoot&& onRoot, OnImage&& onImage) {
+  od::parser parser;
+  const simdjson::padded_string padded(text);
+  od::document document = Get(parser.iterate(padded));
+  if (Get(document.type()) != od::json_type::object) {
+    ReadOtherRoot(document);
+    if (!AtEnd(document)) Fail("text after the value");
+    return;
+  }
+  out.rootIsObject = true;
+  std::size_t imagesLeft = CountImages(document);
+  out.hasImages = imagesLeft > 0;
+  for (auto field : Get(document.get_object())) {
+    od::field member = Get(std::move(field));
+    const std::string_view name = Get(member.unescaped_key());
+    od::value value = member.value();
+    if (name != "images") {
+      onRoot(name, value);
+      continue;
+    }
+    // An earlier "images" is replaced by the last one.
+    if (--imagesLeft > 0 || Get(value.type()) != od::json_type::object) {
+      Skip(value, 1);
+      continue;
+    }
+    out.imagesIsObject = true;
+    for (auto imageField : Get(value.get_object())) {
+      od::field image = Get(std::move(imageField));
+      onImage(Get(image.unescaped_key()), image.value());
+    }
+  }
+  if (!AtEnd(document)) Fail("text after the value");
+}
+
+// Members into a list, a repeated name into its first place.
+class MemberList {
+ public:
+  explicit MemberList(std::vector<std::pair<std::string, Json>>& members) : m_members(members) {}
+  void Read(std::string_view name, od::value value, int depth) {
+    std::ptrdiff_t at = m_index.Find(name);
+    if (at < 0) {
+      at = static_cast<std::ptrdiff_t>(m_members.size());
+      m_index.Add(name, m_members.size());
+      m_members.emplace_back(std::string(name), Json());
+    }
+    ReadValue(value, m_members[static_cast<std::size_t>(at)].second, depth);
   }
 
  private:
-  static constexpr int kMaxDepth = 512;
+  std::vector<std::pair<std::string, Json>>& m_members;
+  MemberIndex m_index;
+};
 
-  [[noreturn]] void Fail(const char* what) const { throw std::runtime_error(std::string("catalogue reply is not JSON: ") + what); }
-  char Peek() const { return m_p < m_end ? *m_p : '\0'; }
-  void SkipSpace() {
-    while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t')) ++m_p;
-  }
-  void Expect(char c) {
-    SkipSpace();
-    if (Peek() != c) Fail("unexpected character");
-    ++m_p;
-  }
-  void Finish() {
-    SkipSpace();
-    if (m_p != m_end) Fail("text after the value");
-  }
-
-  template <class OnMember>
-  void ReadMembers(int depth, OnMember&& onMember) {
-    if (depth > kMaxDepth) Fail("too deep");
-    Expect('{');
-    SkipSpace();
-    if (Peek() == '}') {
-      ++m_p;
-      return;
-    }
-    while (true) {
-      SkipSpace();
-      std::string key = ReadString();
-      Expect(':');
-      onMember(std::move(key));
-      SkipSpace();
-      const char c = Peek();
-      ++m_p;
-      if (c == ',') continue;
-      if (c == '}') return;
-      Fail("expected ',' or '}'");
-    }
-  }
-
-  void ReadValue(Json& out, int depth) {
-    if (depth > kMaxDepth) Fail("too deep");
-    SkipSpace();
-    const char c = Peek();
-    switch (c) {
-      case '{': {
-        // An object already there keeps its storage (a reused record).
-        if (out.is_object()) out.get_ref<Json::object_t&>().clear();
-        else out = Json::object();
-        auto& object = out.get_ref<Json::object_t&>();
-        object.reserve(16);
-        ReadMembers(depth, [&](std::string key) {
-          for (auto& [k, v] : object)
-            if (k == key) {
-              ReadValue(v, depth + 1);
-              return;
-            }
-          object.emplace_back(std::move(key), Json());
-          ReadValue(object.back().second, depth + 1);
-        });
-        return;
-      }
-      case '[': {
-        ++m_p;
-        if (out.is_array()) out.get_ref<Json::array_t&>().clear();
-        else out = Json::array();
-        auto& array = out.get_ref<Json::array_t&>();
-        SkipSpace();
-        if (Peek() == ']') {
-          ++m_p;
+void Read(std::string_view text, const ReplyRecordSink* onImage, CatalogueReply& out) {
+  MemberList root(out.rootMembers), images(out.imageMembers);
+  Json record;  // the current member of "images" when they are handed over
+  Walk(
+      text, out, [&](std::string_view name, od::value value) { root.Read(name, value, 1); },
+      [&](std::string_view name, od::value value) {
+        if (!onImage) {
+          images.Read(name, value, 2);
           return;
         }
-        while (true) {
-          array.emplace_back();
-          ReadValue(array.back(), depth + 1);
-          SkipSpace();
-          const char d = Peek();
-          ++m_p;
-          if (d == ',') continue;
-          if (d == ']') return;
-          Fail("expected ',' or ']'");
+        ReadValue(value, record, 2);
+        (*onImage)(std::string(name), record);
+      });
+}
+
+// A member of a record the reading rules read.
+void Capture(od::value value, ReplyValue& out, bool withItems, int depth) {
+  using Kind = ReplyValue::Kind;
+  if (depth > kMaxDepth) Fail("too deep");
+  switch (Get(value.type())) {
+    case od::json_type::object:
+      out.kind = Kind::Object;
+      Skip(value, depth);
+      return;
+    case od::json_type::array: {
+      out.kind = Kind::List;
+      std::size_t count = 0;
+      for (auto element : Get(value.get_array())) {
+        od::value entry = Get(std::move(element));
+        if (!withItems) {
+          Skip(entry, depth + 1);
+          continue;
         }
+        if (count == out.items.size()) out.items.emplace_back();
+        Capture(entry, out.items[count++], false, depth + 1);
       }
-      case '"':
-        out = ReadString();
-        return;
-      case 't':
-        Word("true");
-        out = true;
-        return;
-      case 'f':
-        Word("false");
-        out = false;
-        return;
-      case 'n':
-        Word("null");
-        out = nullptr;
-        return;
-      default:
-        ReadNumber(out);
+      if (withItems) out.items.resize(count);
+      return;
     }
+    case od::json_type::string:
+      out.kind = Kind::Text;
+      out.text.assign(Get(value.get_string()));
+      return;
+    case od::json_type::number: {
+      const Number n = ReadNumber(value);
+      out.kind = n.type == od::number_type::signed_integer     ? Kind::Integer
+                 : n.type == od::number_type::unsigned_integer ? Kind::Unsigned
+                                                               : Kind::Real;
+      out.integer = n.integer;
+      out.unsignedInteger = n.unsignedInteger;
+      out.real = n.real;
+      return;
+    }
+    case od::json_type::boolean:
+      out.kind = Kind::Bool;
+      out.flag = Get(value.get_bool());
+      return;
+    case od::json_type::null:
+      if (!Get(value.is_null())) Fail("bad literal");
+      out.kind = Kind::Null;
+      return;
   }
+  Fail("unexpected character");
+}
 
-  void Word(std::string_view w) {
-    if (static_cast<std::size_t>(m_end - m_p) < w.size() || std::string_view(m_p, w.size()) != w) Fail("bad literal");
-    m_p += w.size();
-  }
-
-  void ReadNumber(Json& out) {
-    const char* start = m_p;
-    const char* p = m_p;
-    if (p < m_end && *p == '-') ++p;
-    if (p >= m_end || *p < '0' || *p > '9') Fail("bad number");
-    if (*p == '0') ++p;
-    else
-      while (p < m_end && *p >= '0' && *p <= '9') ++p;
-    bool integer = true;
-    if (p < m_end && *p == '.') {
-      integer = false;
-      ++p;
-      if (p >= m_end || *p < '0' || *p > '9') Fail("bad number");
-      while (p < m_end && *p >= '0' && *p <= '9') ++p;
+void ReadRecords(std::string_view text, const ReplyRecordReader& onRecord, CatalogueReply& out) {
+  ReplyRecord record;
+  const auto candidate = [&](std::string_view name, od::value value, int depth) {
+    if (Get(value.type()) != od::json_type::object) {
+      Skip(value, depth);
+      onRecord(name, nullptr);
+      return;
     }
-    if (p < m_end && (*p == 'e' || *p == 'E')) {
-      integer = false;
-      ++p;
-      if (p < m_end && (*p == '+' || *p == '-')) ++p;
-      if (p >= m_end || *p < '0' || *p > '9') Fail("bad number");
-      while (p < m_end && *p >= '0' && *p <= '9') ++p;
+    record.Clear();
+    for (auto field : Get(value.get_object())) {
+      od::field member = Get(std::move(field));
+      ReplyValue* slot = record.Find(Get(member.unescaped_key()));
+      if (slot) Capture(member.value(), *slot, slot == &record.categories, depth + 1);
+      else Skip(member.value(), depth + 1);
     }
-    m_p = p;
-    if (integer) {
-      std::int64_t i = 0;
-      if (auto [q, ec] = std::from_chars(start, p, i); ec == std::errc() && q == p) {
-        out = i;
-        return;
-      }
-      std::uint64_t u = 0;
-      if (auto [q, ec] = std::from_chars(start, p, u); ec == std::errc() && q == p) {
-        out = u;
-        return;
-      }
-    }
-    double d = 0;
-    const auto [q, ec] = std::from_chars(start, p, d);
-    if (ec != std::errc() || q != p) Fail("bad number");
-    out = d;
-  }
-
-  static void PutUtf8(std::string& s, std::uint32_t cp) {
-    if (cp < 0x80) {
-      s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      s += static_cast<char>(0xC0 | (cp >> 6));
-      s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      s += static_cast<char>(0xE0 | (cp >> 12));
-      s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      s += static_cast<char>(0xF0 | (cp >> 18));
-      s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-
-  std::uint32_t Hex4() {
-    if (m_end - m_p < 4) Fail("bad escape");
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) {
-      const char c = *m_p++;
-      v <<= 4;
-      if (c >= '0' && c <= '9') v |= static_cast<std::uint32_t>(c - '0');
-      else if (c >= 'a' && c <= 'f') v |= static_cast<std::uint32_t>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') v |= static_cast<std::uint32_t>(c - 'A' + 10);
-      else Fail("bad escape");
-    }
-    return v;
-  }
-
-  std::string ReadString() {
-    if (Peek() != '"') Fail("expected a string");
-    ++m_p;
-    const char* run = m_p;
-    // The common case: no escapes.
-    while (m_p < m_end && *m_p != '"' && *m_p != '\\' && static_cast<unsigned char>(*m_p) >= 0x20) ++m_p;
-    if (m_p < m_end && *m_p == '"') {
-      std::string s(run, m_p);
-      ++m_p;
-      return s;
-    }
-    std::string s(run, m_p);
-    while (true) {
-      if (m_p >= m_end) Fail("unterminated string");
-      const char c = *m_p++;
-      if (c == '"') return s;
-      if (static_cast<unsigned char>(c) < 0x20) Fail("control character in a string");
-      if (c != '\\') {
-        s += c;
-        continue;
-      }
-      if (m_p >= m_end) Fail("bad escape");
-      const char e = *m_p++;
-      switch (e) {
-        case '"': s += '"'; break;
-        case '\\': s += '\\'; break;
-        case '/': s += '/'; break;
-        case 'b': s += '\b'; break;
-        case 'f': s += '\f'; break;
-        case 'n': s += '\n'; break;
-        case 'r': s += '\r'; break;
-        case 't': s += '\t'; break;
-        case 'u': {
-          std::uint32_t cp = Hex4();
-          if (cp >= 0xD800 && cp <= 0xDBFF) {
-            if (m_end - m_p < 2 || m_p[0] != '\\' || m_p[1] != 'u') Fail("lone surrogate");
-            m_p += 2;
-            const std::uint32_t low = Hex4();
-            if (low < 0xDC00 || low > 0xDFFF) Fail("lone surrogate");
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-          } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-            Fail("lone surrogate");
-          }
-          PutUtf8(s, cp);
-          break;
-        }
-        default:
-          Fail("bad escape");
-      }
-    }
-  }
-
-  const char* m_p;
-  const char* m_end;
-  const ReplyRecordSink* m_onImage;
-  Json m_record;  // the current member of "images" when they are handed over
-};
+    onRecord(name, &record);
+  };
+  Walk(
+      text, out,
+      [&](std::string_view name, od::value value) {
+        if (out.hasImages) Skip(value, 1);
+        else candidate(name, value, 1);
+      },
+      [&](std::string_view name, od::value value) { candidate(name, value, 2); });
+}
 
 }  // namespace
 
 CatalogueReply ReadCatalogueReply(std::string_view text) {
   CatalogueReply reply;
-  Reader(text, nullptr).Read(reply);
+  Read(text, nullptr, reply);
   return reply;
 }
 
 CatalogueReply ReadCatalogueReply(std::string_view text, const ReplyRecordSink& onImage) {
   CatalogueReply reply;
-  Reader(text, &onImage).Read(reply);
+  Read(text, &onImage, reply);
+  return reply;
+}
+
+CatalogueReply ReadCatalogueRecords(std::string_view text, const ReplyRecordReader& onRecord) {
+  CatalogueReply reply;
+  ReadRecords(text, onRecord, reply);
   return reply;
 }
 

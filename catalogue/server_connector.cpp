@@ -397,6 +397,11 @@ engine::Task<std::optional<ServerConnector::Bytes>> ServerConnector::GetRawBytes
   co_return bytes;
 }
 
+engine::Task<std::optional<ServerConnector::Bytes>> ServerConnector::GetIconBytes(std::string fileName) {
+  std::optional<Bytes> bytes = co_await GetRawBytes(std::move(fileName), 20, true, nullptr, MaxIconBytes);
+  co_return bytes;
+}
+
 engine::Task<std::optional<ServerConnector::Bytes>> ServerConnector::GetPackageBytes(
     std::string fileName, float timeout, std::shared_ptr<LoadingStatus> status, std::uint64_t maxBytes) {
   std::optional<Bytes> bytes = co_await GetRawBytes(std::move(fileName), timeout, false, std::move(status), maxBytes);

@@ -97,8 +97,10 @@ class ServerConnector : public ContentServer, public std::enable_shared_from_thi
   // JSON is refused.
   engine::Task<std::shared_ptr<ImagesRatingInfo>> GetRating() override;
   // Any host, 20 s, up to MaxPreviewBytes (previews, screenshots, number
-  // models, icons).
+  // models).
   engine::Task<std::optional<Bytes>> GetRawBytes(std::string fileName) override;
+  // The same up to MaxIconBytes.
+  engine::Task<std::optional<Bytes>> GetIconBytes(std::string fileName) override;
   engine::Task<std::optional<Bytes>> GetPackageBytes(std::string fileName, float timeout,
                                                      std::shared_ptr<LoadingStatus> status,
                                                      std::uint64_t maxBytes) override;

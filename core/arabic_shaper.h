@@ -1,18 +1,18 @@
 #pragma once
-// Arabic text for display: letters take their contextual forms (isolated,
-// initial, medial, final, from the presentation-form blocks), lam followed
-// by alef becomes one ligature, diacritics are dropped, and each line is put
-// in display order (right to left). Runs of left-to-right text (Latin
-// words, numbers, and the punctuation inside them) keep their own order, so
-// digits stay Western and read as written. Lines (split at line feeds,
-// carriage returns and U+00B1, the table's line-break marker) keep their
-// order.
+// Arabic text for display, through ICU: letters take their contextual forms
+// (isolated, initial, medial, final, from the presentation-form blocks), lam
+// followed by alef becomes one ligature, the Tashkeel is dropped and digits
+// stay Western (u_shapeArabic); each line is then put in display order by the
+// bidirectional algorithm with a right-to-left paragraph (ubidi), brackets
+// mirrored. Runs of left-to-right text (Latin words, numbers, URLs) keep their
+// own order. Lines (split at line feeds, carriage returns and U+00B1, the
+// table's line-break marker) keep their order.
 //
-// The reversal turns markup around: "<b>" reads ">b<" and "</b>" reads
-// ">/b<" (so the closing tag now opens the span), "{0}" reads "}{0". Colour
-// tags read ">color=#hex<" and ">/color<" and trade places, so the opening
-// one still opens its span. The localisation's post-processing puts the
-// tags back.
+// Rich-text tags are held out of the reordering. One in a right-to-left run
+// is written turned around, as a reversal leaves it: "<b>" reads ">b<" and
+// "</b>" reads ">/b<" (so the closing tag now opens the span); colour tags
+// read ">color=#hex<" and ">/color<" and trade places, so the opening one
+// still opens its span. The localisation's post-processing puts them back.
 
 #include <string>
 #include <string_view>

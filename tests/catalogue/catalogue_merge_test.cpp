@@ -229,3 +229,83 @@ TEST(ReplyReaderTest, AMalformedReplyLogsNoSkippedRecords) {
 
 }  // namespace
 }  // namespace catalogue_test
+
+namespace catalogue_test {
+namespace {
+
+std::string ReplyKeys(const std::shared_ptr<ImagesInfo>& list) {
+  if (!list) return "(none)";
+  std::string out;
+  for (const auto& r : list->Images()) out += (out.empty() ? "" : ",") + r->Key;
+  return out;
+}
+
+// Of members with the same name the last value wins, in the place of the
+// first, as the JSON library reads them; the earlier value leaves no record,
+// no skipped key and no error behind.
+TEST(ReplyReaderTest, DuplicateNamesKeepTheLastValue) {
+  const auto rec = [](const std::string& key, const std::string& date = "1") {
+    return R"({"key": ")" + key + R"(", "date": )" + date +
+           R"(, "ios": "", "android": "", "preview": "", "numbersfile": ""})";
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* keys;
+  };
+  // Enough records that the names outgrow the first index.
+  std::string many = R"({"images": {)", manyKeys;
+  for (int i = 0; i < 40; ++i) {
+    many += "\"n" + std::to_string(i) + "\": " + rec("k" + std::to_string(i)) + ", ";
+    if (i > 0) manyKeys += ",k" + std::to_string(i);
+  }
+  many += R"("n0": )" + rec("last") + "}}";
+  manyKeys = "last" + manyKeys;
+  const Case cases[] = {
+      {"a name again after many", many, manyKeys.c_str()},
+      {"record name again", R"({"images": {"a": )" + rec("k1") + R"(, "b": )" + rec("k2") + R"(, "a": )" + rec("k3") + "}}",
+       "k3,k2"},
+      {"records object again", R"({"images": {"a": )" + rec("k1") + R"(}, "images": {"b": )" + rec("k2") + "}}", "k2"},
+      {"records object again, not an object", R"({"images": {"a": )" + rec("k1") + R"(}, "images": 5})", "(none)"},
+      {"root records", R"({"a": )" + rec("k1") + R"(, "a": )" + rec("k2") + "}", "k2"},
+      {"a record replaced by a non-record", R"({"images": {"a": )" + rec("k1") + R"(, "a": 5}})", "(none)"},
+      {"a malformed record replaced", R"({"images": {"a": )" + rec("k1", "\"bad\"") + R"(, "a": )" + rec("k2") + "}}",
+       "k2"},
+  };
+  for (const Case& c : cases) {
+    engine::LogCapture log;
+    const auto fast = ImagesInfo::CreateFromReplyText(c.text);
+    EXPECT_EQ(ReplyKeys(fast), c.keys) << c.name;
+    EXPECT_EQ(ReplyKeys(ImagesInfo::CreateFromReply(Json::parse(c.text))), c.keys) << c.name;
+    if (fast) {
+      EXPECT_TRUE(fast->SkippedKeys.empty()) << c.name;
+    }
+    EXPECT_FALSE(log.Contains(engine::LogType::Error, "skipped")) << c.name;
+  }
+}
+
+// Text that is not UTF-8 fails the reply wherever it stands, as it fails the
+// JSON library; well-formed multi-byte text reads.
+TEST(ReplyReaderTest, InvalidUtf8FailsTheReply) {
+  const auto reply = [](const std::string& name, const std::string& value, const std::string& other) {
+    return R"({"other": ")" + other + R"(", "images": {")" + name + R"(": {"key": ")" + value +
+           R"(", "date": 1, "ios": "", "android": "", "preview": "", "numbersfile": ""}}})";
+  };
+  const std::string bad[] = {
+      reply("a", "k\xff", "x"),          // a byte that never starts a sequence
+      reply("a", "k\xc0\xaf", "x"),      // overlong
+      reply("a", "k\xed\xa0\x80", "x"),  // an encoded surrogate
+      reply("a", "k\xe2\x82", "x"),      // truncated
+      reply("\xfe", "k", "x"),           // in a member name
+      reply("a", "k", "\x80"),           // outside the records
+  };
+  for (const std::string& text : bad) {
+    EXPECT_THROW(Json::parse(text), std::exception) << text;
+    EXPECT_THROW(ImagesInfo::CreateFromReplyText(text), std::runtime_error) << text;
+  }
+  const auto good = ImagesInfo::CreateFromReplyText(reply("a", "k\xc3\xa9\xf0\x9f\x98\x80", "\xe4\xb8\xad"));
+  EXPECT_EQ(ReplyKeys(good), "k\xc3\xa9\xf0\x9f\x98\x80");
+}
+
+}  // namespace
+}  // namespace catalogue_test

@@ -8,6 +8,9 @@
 #include "catalogue/images_info.h"
 #include "catalogue/versions_info.h"
 #include "catalogue_support.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/ui/raw_image.h"
 
 namespace catalogue_test {
 namespace {
@@ -144,6 +147,29 @@ TEST_F(RecordTest, BuiltInRecordAndOperations) {
   other.Popularity = 5;
   EXPECT_TRUE(plain == other);
   EXPECT_EQ(plain.GetHashCode(), other.GetHashCode());
+}
+
+class RecordAppTest : public AppFixture {};
+
+// The preview rectangle follows the full-screen mark; the number model needs
+// a data manager.
+TEST_F(RecordAppTest, RawImageUVAndNumbersModel) {
+  config_.FullscreenImageRect = {0, 0, 1, 1};
+  config_.NoFullscreenImageRect = {0.125f, 0.25f, 0.5f, 0.625f};
+  auto object = engine::GameObject::Create("Preview");
+  auto* raw = object->AddComponent<engine::ui::RawImage>();
+  ImageInfo info;
+  info.Key = "pic";
+  info.SetRawImageUV(raw);
+  EXPECT_EQ(raw->uvRect(), engine::Rect(0.125f, 0.25f, 0.5f, 0.625f));
+  info.IsFullscreen = true;
+  info.SetRawImageUV(raw);
+  EXPECT_EQ(raw->uvRect(), engine::Rect(0, 0, 1, 1));
+  info.SetRawImageUV(nullptr);
+
+  engine::LogCapture log;
+  EXPECT_FALSE(Run(info.GetNumbersModel()));
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "no data manager"));
 }
 
 TEST_F(RecordTest, RecordFileRoundTrip) {

@@ -68,6 +68,10 @@ class FakeServer : public catalogue::ContentServer {
     if (it == files.end()) co_return std::nullopt;
     co_return std::vector<std::uint8_t>(it->second.begin(), it->second.end());
   }
+  engine::Task<std::optional<std::vector<std::uint8_t>>> GetIconBytes(std::string name) override {
+    std::optional<std::vector<std::uint8_t>> bytes = co_await GetRawBytes(std::move(name));
+    co_return bytes;
+  }
   engine::Task<std::optional<std::vector<std::uint8_t>>> GetPackageBytes(std::string name, float,
                                                                          std::shared_ptr<catalogue::LoadingStatus>,
                                                                          std::uint64_t) override {

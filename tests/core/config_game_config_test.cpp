@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/game_config.h"
+#include "tools/sample-pictures/designs.h"
 
 namespace core {
 namespace {
@@ -123,6 +125,31 @@ TEST(GameConfigTest, DefaultConfigurationPerBuild) {
   EXPECT_TRUE(debug.ShowImagesId);
   EXPECT_TRUE(debug.CheatColoring);
   EXPECT_FALSE(debug.DisableAds);
+}
+
+// The built-in pictures are those the content kit ships: the same keys in the
+// same order, with the kit's full-screen marks and popularity.
+TEST(GameConfigTest, BuiltInPicturesAreTheKitsShippedOnes) {
+  struct Picture {
+    std::string key;
+    bool fullscreen;
+    long popularity;
+  };
+  std::vector<Picture> kit;
+  for (const samples::Design& design : samples::AllDesigns())
+    if (design.embedded) kit.push_back({design.key, design.fullscreen, design.popularity});
+  ASSERT_FALSE(kit.empty());
+  for (const bool releaseBuild : {true, false}) {
+    std::vector<Picture> config;
+    for (const EmbedImageInfo& e : DefaultGameConfig(releaseBuild).EmbedIds)
+      config.push_back({e.Key, e.IsFullscreen, static_cast<long>(e.Popularity)});
+    ASSERT_EQ(config.size(), kit.size()) << releaseBuild;
+    for (std::size_t i = 0; i < kit.size(); ++i) {
+      EXPECT_EQ(config[i].key, kit[i].key) << i;
+      EXPECT_EQ(config[i].fullscreen, kit[i].fullscreen) << kit[i].key;
+      EXPECT_EQ(config[i].popularity, kit[i].popularity) << kit[i].key;
+    }
+  }
 }
 
 }  // namespace

@@ -191,7 +191,10 @@ int RunContent(const std::vector<std::string>& args) {
     put(db / ServerPath(e.key, "p2"), e.files->previewV2);
     put(db / ServerPath(e.key, "colored"), e.files->colored);
     put(db / ServerPath(e.key, "numbersfile"), e.files->numbers);
-    (e.desc.value("bonus", false) ? bonus : images)[e.key] = CatalogueRecord(e);
+    // The catalogue lists every picture, bonus ones with their flag; the
+    // bonus list names those again.
+    images[e.key] = CatalogueRecord(e);
+    if (e.desc.value("bonus", false)) bonus[e.key] = images[e.key];
     rating[std::to_string(ratingIndex++)] = {{"id", e.key}, {"popularity", e.desc.value("popularity", 0)}};
     if (e.desc.value("embedded", false)) {
       put(fs::path(assetsDir) / (e.key + ".android.asc"), e.files->package);

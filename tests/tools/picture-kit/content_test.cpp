@@ -59,10 +59,14 @@ TEST(KitContent, FolderAndShippedCopiesReadBackInTheAppsForms) {
             0);
   const fs::path db = content / "db";
 
-  // The catalogue and the bonus list, through the app's reader.
+  // The catalogue (every picture, the bonus one with its flag) and the bonus
+  // list, through the app's reader.
   auto images = catalogue::ImagesInfo::CreateFromReply(ReadJson(db / "images"));
   ASSERT_TRUE(images && images->SerializedList);
-  ASSERT_EQ(images->SerializedList->Images.size(), 1u);
+  ASSERT_EQ(images->SerializedList->Images.size(), 2u);
+  EXPECT_FALSE(images->SerializedList->Images[0]->IsBonus);
+  EXPECT_EQ(images->SerializedList->Images[1]->Key, "pic_b");
+  EXPECT_TRUE(images->SerializedList->Images[1]->IsBonus);
   const auto& a = images->SerializedList->Images[0];
   EXPECT_EQ(a->Key, "pic_a");
   EXPECT_TRUE(a->IsDaily);
@@ -73,6 +77,7 @@ TEST(KitContent, FolderAndShippedCopiesReadBackInTheAppsForms) {
   auto bonus = catalogue::ImagesInfo::CreateFromReply(ReadJson(db / "bonusimages"));
   ASSERT_TRUE(bonus && bonus->SerializedList);
   ASSERT_EQ(bonus->SerializedList->Images.size(), 1u);
+  EXPECT_EQ(bonus->SerializedList->Images[0]->Key, "pic_b");
   EXPECT_TRUE(bonus->SerializedList->Images[0]->IsBonus);
 
   // Every per-picture file, at the paths the record names.
