@@ -16,6 +16,8 @@ inline constexpr const char* kGdprManagerTemplate = "GdprManager";
 inline constexpr int kSplashSortOrder = 200;
 inline constexpr int kOverlaySortOrder = 100;
 inline constexpr int kWindowsSortOrder = 50;
+// The desktop's simulated ad banner: over the windows, under the overlay.
+inline constexpr int kBannerSortOrder = 90;
 
 void RegisterTemplates();
 
@@ -24,5 +26,6 @@ void RegisterSplashTemplates();
 void RegisterShellTemplates();
 void RegisterMenuTemplates();
 void RegisterGdprTemplates();
+void RegisterRewardedTemplates();
 
 }  // namespace app
