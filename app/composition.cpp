@@ -261,15 +261,9 @@ void ComposeAds(shell::MainManager& controller) {
     engine::Log::Error("zelvo: no ads facade; ads stay off");
     return;
   }
-  // The desktop plays ads with the simulated module; --ads android runs the
-  // device's own choice against the device side's stand-in.
-  const auto* config = core::GameConfig::Instance();
-  const engine::App* app = engine::App::Current();
-  const auto asked = app ? app->Options().Extra("ads") : std::nullopt;
-  const auto kind = asked && *asked == "android"
-                        ? platform::ChooseAdsModule(config && config->DisableAds, false, core::DeviceTools::IsIos,
-                                                    core::DeviceTools::IsAndroid)
-                        : platform::AdsModuleKind::Mock;
+  // A phone runs the module ChooseAdsModule picks; the desktop has no ad
+  // SDK, so its ads are the simulated module's, with its delays and keys.
+  const auto kind = platform::AdsModuleKind::Mock;
   platform::InitNuveAds(*ads, kind);
   ads->InterstitialWillShow.Add([] { core::FpsManager::SetLow(); });
   ads->InterstitialClosed.Add([] { engine::Forget(RestoreFrameRate()); });
