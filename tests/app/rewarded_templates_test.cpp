@@ -144,6 +144,7 @@ TEST_F(RewardedBoot, RewardedWindowsOpenFromTheirTemplates) {
   auto* collect = dynamic_cast<platform::CollectBonusWindows*>(windows->OpenedWindows().back());
   ASSERT_NE(collect, nullptr);
   EXPECT_EQ(collect->m_xText->text(), "x3");
+  EXPECT_FALSE(triple->gameObject()->activeSelf());  // hidden under the collect window
   frames().Advance(0.3);
   Shot("ads_collect.png");
   Child(collect, "CollectButton")->onClick.Invoke();
