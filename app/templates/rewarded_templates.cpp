@@ -161,7 +161,7 @@ std::shared_ptr<engine::GameObject> BuildCollectWindow() {
 }
 
 // The simulated banner: an overlay canvas in screen pixels (the module
-// sets the strip's height), over the windows and under the white overlay.
+// sets the strip's height) over the app's own screens.
 std::shared_ptr<engine::GameObject> BuildMockBanner() {
   auto root = engine::ui::CreateUIObject(platform::kMockBannerTemplate);
   auto* canvas = root->AddComponent<engine::ui::Canvas>();
