@@ -24,11 +24,13 @@
 #include "engine/package/asset_package.h"
 #include "engine/task.h"
 #include "engine/render/graphics.h"
+#include "engine/scheduler.h"
 #include "engine/slots.h"
 #include "engine/templates.h"
 #include "engine/window.h"
 #include "native/desktop_host.h"
 #include "native/host.h"
+#include "platform/ads_modules.h"
 #include "platform/audio_manager.h"
 #include "platform/crash_reporter.h"
 #include "platform/event_manager.h"
@@ -39,10 +41,14 @@
 #include "shell/shell_hooks.h"
 #include "shell/localization_manager.h"
 #include "shell/main_manager.h"
+#include "shell/windows_manager.h"
 #include "works/saved_works_list.h"
 
 namespace app {
 namespace {
+
+// From the start to the first banner.
+constexpr double kFirstBannerSeconds = 5.3;
 
 // The configuration of this run; registered as GameConfig::Instance().
 struct RunConfig {
@@ -57,18 +63,52 @@ void FillCoreHooks(core::CoreHooks& hooks) {
   // to platform::CrashReporter (installed with the device side).
   hooks.screenDensity = [] { return platform::WrapperPlugins::Density(); };
   hooks.vibrationAvailable = [] { return platform::WrapperPlugins::IsVibroAvailable(); };
+  // The ads facade: the banner's room and whether a video covers the app.
+  hooks.bannerHeight = [] {
+    auto* controller = shell::MainManager::Instance();
+    auto* ads = controller ? controller->AdsProvider() : nullptr;
+    return ads ? ads->BannerHeight() : 0.0f;
+  };
+  hooks.isVideoShowing = [] {
+    auto* controller = shell::MainManager::Instance();
+    auto* ads = controller ? controller->AdsProvider() : nullptr;
+    return ads && ads->IsVideo();
+  };
   // The desktop defaults stay for what is not built yet or not on this
-  // machine: the wall clock is the machine's; the ads facade has no banner
-  // or video (bannerHeight, isVideoShowing); a desktop has no system bars
+  // machine: the wall clock is the machine's; a desktop has no system bars
   // (homeBarSize, statusBarSize).
 }
 
 void FillShellHooks(shell::ShellHooks& hooks) {
-  // The banner keeps the desktop default until its module exists; the
-  // analytics screens: FillAnalyticsHooks. (The exit question, moving to the
-  // background, the status bar and the sounds are the platform classes the
-  // shell calls.)
-  (void)hooks;
+  // The window manager shows and hides the banner as the app's own choice
+  // (kept hidden across a resume). The analytics screens:
+  // FillAnalyticsHooks. (The exit question, moving to the background, the
+  // status bar and the sounds are the platform classes the shell calls.)
+  hooks.setBannerActive = [](bool show) {
+    auto* controller = shell::MainManager::Instance();
+    auto* ads = controller ? controller->AdsProvider() : nullptr;
+    if (!ads) return;
+    if (show)
+      ads->ShowBanner(true);
+    else
+      ads->HideBanner(true);
+  };
+}
+
+// The first banner, a while after start, unless a window is open or the
+// app chose to keep it hidden.
+engine::Task<void> ShowFirstBanner(engine::Handle<platform::AdsProvider> ads) {
+  co_await engine::SecondsRealtime(kFirstBannerSeconds);
+  auto* facade = ads.get();
+  auto* windows = shell::WindowsManager::Instance();
+  if (facade && !facade->IsBannerHidden() && !(windows && windows->IsHasOpened())) facade->ShowBanner(false);
+}
+
+// The frame rate drops while an interstitial covers the app and comes back
+// a second after it closed.
+engine::Task<void> RestoreFrameRate() {
+  co_await engine::SecondsRealtime(1.0);
+  core::FpsManager::SetHigh(static_cast<int>(core::FpsManager::TIMEOUT));
 }
 
 // The platform objects that live for the whole run and take the device
@@ -213,6 +253,21 @@ void ComposeController(shell::MainManager& controller) {
   });
   core::FpsManager::Init(controller.OnUpdate);
   ComposeAnalytics(controller);
+}
+
+void ComposeAds(shell::MainManager& controller) {
+  auto* ads = controller.AdsProvider();
+  if (!ads) {
+    engine::Log::Error("zelvo: no ads facade; ads stay off");
+    return;
+  }
+  // A phone runs the module ChooseAdsModule picks; the desktop has no ad
+  // SDK, so its ads are the simulated module's, with its delays and keys.
+  const auto kind = platform::AdsModuleKind::Mock;
+  platform::InitNuveAds(*ads, kind);
+  ads->InterstitialWillShow.Add([] { core::FpsManager::SetLow(); });
+  ads->InterstitialClosed.Add([] { engine::Forget(RestoreFrameRate()); });
+  ads->StartTask(ShowFirstBanner(engine::Ref(ads)));
 }
 
 }  // namespace app

@@ -51,5 +51,8 @@ class Game {
 
 // The app controller of "Initializing" was made on `controller`'s object.
 void ComposeController(shell::MainManager& controller);
+// Its ads facade was made: the module is chosen, bound and started, and
+// the frame-rate governor follows the interstitials.
+void ComposeAds(shell::MainManager& controller);
 
 }  // namespace app

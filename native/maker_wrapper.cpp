@@ -4,12 +4,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/display.h"
 #include "engine/log.h"
 #include "engine/time.h"
 #include "native/desktop_modules.h"
 #include "native/detail/files.h"
 
 namespace native {
+
+namespace {
+// The scene object that carries the ads module, and the network the
+// desktop's ads come from.
+constexpr const char* kAdsObject = "AdsProvider";
+constexpr const char* kDesktopNetwork = "desktop";
+constexpr const char* kRewardedPrefix = "rewarded_";
+}  // namespace
 
 MakerWrapperModule::MakerWrapperModule(std::shared_ptr<DeviceFacts> facts, std::filesystem::path dataDir)
     : Module(classes::kMakerWrapper), m_facts(std::move(facts)), m_dataDir(std::move(dataDir)) {
@@ -43,6 +52,38 @@ MakerWrapperModule::MakerWrapperModule(std::shared_ptr<DeviceFacts> facts, std::
     AddLogged(CallKind::Static, test, 0, "not simulated on the desktop", Level::Warning);
   AddField("androidId", [this] { return Value(m_facts->AndroidId()); });
   AddField("appInstanceId", [this] { return Value(m_facts->AppInstanceId()); });
+  // The ads SDK on the desktop: every ad is available and plays out at once,
+  // answered as the device's SDK answers, in the next frame: an interstitial
+  // shown then hidden, a rewarded video shown, completed, then closed. The
+  // banner is 50 density-independent pixels tall.
+  AddLogged(CallKind::Static, "Init", 0, "ads SDK started");
+  AddLogged(CallKind::Static, "ShowBanner", 0, "banner shown");
+  AddLogged(CallKind::Static, "HideBanner", 0, "banner hidden");
+  AddLogged(CallKind::Static, "RequestVideo", 0, "rewarded video requested");
+  AddStatic("SizeBanner", [](const Args& a) {
+    a.Expect(0);
+    return Value(50.0f * engine::DisplayDensity());
+  });
+  AddStatic("IsVideoAvailable", [](const Args& a) {
+    a.Expect(1);
+    return Value(a.Text(0).starts_with(kRewardedPrefix));
+  });
+  AddStatic("ShowVideo", [](const Args& a) {
+    a.Expect(1);
+    if (!a.Text(0).starts_with(kRewardedPrefix)) throw CallError("no rewarded ad unit " + a.Text(0));
+    engine::Log::Info("NuveloWrapper: rewarded video " + a.Text(0) + " plays out");
+    PostAnswer(kAdsObject, "OnRewardedShown", kDesktopNetwork);
+    PostAnswer(kAdsObject, "OnRewardedCompleted", kDesktopNetwork);
+    PostAnswer(kAdsObject, "OnRewardedClose", "");
+    return Value();
+  });
+  AddStatic("ShowInterstitialOrRate", [](const Args& a) {
+    a.Expect(2);
+    engine::Log::Info("NuveloWrapper: interstitial at " + a.Text(0) + " plays out");
+    PostAnswer(kAdsObject, "OnInterShown", "");
+    PostAnswer(kAdsObject, "OnInterHide", "");
+    return Value(true);
+  });
 }
 
 void MakerWrapperModule::AppendEvent(const std::string& event, const std::optional<std::string>& params) {

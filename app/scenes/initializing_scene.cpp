@@ -42,6 +42,7 @@ void BuildInitializingScene() {
   auto ads = engine::GameObject::Create("AdsProvider");
   main->m_module = engine::Ref(ads->AddComponent<platform::AdsProvider>());
   engine::DontDestroyOnLoad(ads.get());
+  ComposeAds(*main);
 
   auto events = engine::GameObject::Create("EventSystem");
   events->AddComponent<engine::ui::EventSystem>();

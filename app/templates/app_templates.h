@@ -16,6 +16,9 @@ inline constexpr const char* kGdprManagerTemplate = "GdprManager";
 inline constexpr int kSplashSortOrder = 200;
 inline constexpr int kOverlaySortOrder = 100;
 inline constexpr int kWindowsSortOrder = 50;
+// The desktop's simulated ad banner: over the app's own screens, as the
+// device's banner view is.
+inline constexpr int kBannerSortOrder = 300;
 
 void RegisterTemplates();
 
@@ -24,5 +27,6 @@ void RegisterSplashTemplates();
 void RegisterShellTemplates();
 void RegisterMenuTemplates();
 void RegisterGdprTemplates();
+void RegisterRewardedTemplates();
 
 }  // namespace app

@@ -7,6 +7,7 @@ void RegisterTemplates() {
   RegisterShellTemplates();
   RegisterMenuTemplates();
   RegisterGdprTemplates();
+  RegisterRewardedTemplates();
 }
 
 }  // namespace app
