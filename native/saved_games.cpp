@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <sstream>
 #include <system_error>
@@ -69,19 +70,42 @@ struct SavedGamesModule::State {
         if (it->second.times > 0 && --it->second.times == 0) rules.erase(it);
       }
     }
+    const auto json = FaultsFile();
+    if (!json) return d;
+    if (OfflineIn(*json)) d.offline = true;
+    const char* name = kOpNames[static_cast<int>(op)];
+    if (d.rule.fault == Fault::None && json->contains(name))
+      d.rule = RuleFromJson((*json)[name], (dataDir / kFaultsFile).string() + ": " + name);
+    return d;
+  }
+
+  static bool OfflineIn(const nlohmann::json& json) {
+    const auto it = json.find("offline");
+    return it != json.end() && it->is_boolean() && it->get<bool>();
+  }
+
+  // The faults file's object; none when there is no file (or, logged, no object).
+  std::optional<nlohmann::json> FaultsFile() const {
     std::error_code ec;
     const fs::path file = dataDir / kFaultsFile;
-    if (!fs::exists(file, ec)) return d;
+    if (!fs::exists(file, ec)) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
-    const auto json = nlohmann::json::parse(in, nullptr, false);
+    auto json = nlohmann::json::parse(in, nullptr, false);
     if (!json.is_object()) {
       engine::Log::Error("SavedGames: " + file.string() + " is no JSON object");
-      return d;
+      return std::nullopt;
     }
-    if (json.value("offline", false) == true) d.offline = true;
-    const char* name = kOpNames[static_cast<int>(op)];
-    if (d.rule.fault == Fault::None && json.contains(name)) d.rule = RuleFromJson(json[name], file.string() + ": " + name);
-    return d;
+    return json;
+  }
+
+  // Offline by code or by the file; uses up no rule.
+  bool Offline() {
+    {
+      std::lock_guard lock(mutex);
+      if (offline) return true;
+    }
+    const auto json = FaultsFile();
+    return json && OfflineIn(*json);
   }
 
   std::int32_t NextTicket() {
@@ -249,7 +273,7 @@ SavedGamesModule::SavedGamesModule(fs::path cloudDir, fs::path dataDir)
   AddStatic("remove", [state](const Args& a) {
     a.Expect(1);
     const std::string name = CheckedName(a.Text(0));
-    if (state->Decide(Op::Open).offline) {
+    if (state->Offline()) {
       engine::Log::Warning("SavedGames: offline; " + name + " is not deleted");
       return Value();
     }

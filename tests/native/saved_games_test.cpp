@@ -155,6 +155,11 @@ TEST_F(SavedGames, AReadCanAnswerZeroBytesAndTheDataFolderCanTellFaults) {
   t = host->CallStatic<std::int32_t>(kSavedGames, "open", "g", "Wrapper", "Done");
   EXPECT_EQ(AnswersAfter(l), std::vector<std::string>{"Done:" + std::to_string(t) + ";1;g"});
 
+  Write(dir() / "a" / "savedgames.json", R"({"offline": "yes", "open": 7})");
+  t = host->CallStatic<std::int32_t>(kSavedGames, "open", "g", "Wrapper", "Done");
+  EXPECT_EQ(AnswersAfter(l), std::vector<std::string>{"Done:" + std::to_string(t) + ";0;g"})
+      << "values of the wrong kind play no fault";
+
   engine::LogCapture capture;
   Write(dir() / "a" / "savedgames.json", "not json");
   host->CallStatic<std::int32_t>(kSavedGames, "open", "g", "Wrapper", "Done");
