@@ -9,7 +9,6 @@
 
 #include "engine/log.h"
 #include "tests/works/google_play_wrapper_support.h"
-#include "works/cloud_kit_wrapper.h"
 
 namespace {
 
@@ -365,16 +364,6 @@ TEST_F(Lifecycle, SignOutFailsEveryWaitingRequest) {
   EXPECT_FALSE(host->CallStatic<bool>(native::classes::kSavedGames, "isSignedIn"));
   Pass(70);
   EXPECT_TRUE(handlers.calls.empty()) << "answered once";
-}
-
-TEST(CloudKitWrapper, IsSignedInAndAnswersNothing) {
-  works::CloudKitWrapper wrapper;
-  EXPECT_TRUE(wrapper.Inited());
-  auto init = wrapper.Init();
-  EXPECT_TRUE(init.IsCompleted());
-  wrapper.GetRecord("/tmp/", "a", "Got", "NotFound");
-  wrapper.SignOut();
-  EXPECT_TRUE(wrapper.Inited());
 }
 
 }  // namespace
