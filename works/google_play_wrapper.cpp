@@ -13,6 +13,7 @@
 #include "engine/app.h"
 #include "engine/application.h"
 #include "engine/scheduler.h"
+#include "engine/slots.h"
 #include "engine/time.h"
 #include "native/host.h"
 #include "platform/dialog_tool_wrapper.h"
@@ -52,6 +53,10 @@ std::optional<DeviceAnswer> ParseAnswer(const std::string& text) {
   DDebug::LogError("GooglePlayWrapper: unreadable answer of the saved-games service \"" + text + "\"");
   return std::nullopt;
 }
+
+struct WrappersMade {
+  int count = 0;
+};
 
 bool Online() {
   return engine::Application::internetReachability() != engine::NetworkReachability::NotReachable;
@@ -139,7 +144,8 @@ class GooglePlayWrapper::Listener : public engine::Component {
 
 std::shared_ptr<GooglePlayWrapper> GooglePlayWrapper::Create(HandlersInstance handlers) {
   std::shared_ptr<GooglePlayWrapper> wrapper(new GooglePlayWrapper(std::move(handlers)));
-  static int made = 0;
+  // Each wrapper of a run takes its answers on an object of its own name.
+  int& made = engine::World().Get<WrappersMade>().count;
   wrapper->m_listenerName = "GooglePlayWrapper" + (made++ ? "#" + std::to_string(made) : std::string());
   wrapper->m_listenerObject = engine::GameObject::Create(wrapper->m_listenerName);
   engine::DontDestroyOnLoad(wrapper->m_listenerObject.get());
