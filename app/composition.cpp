@@ -16,6 +16,7 @@
 #include "core/fps_manager.h"
 #include "core/game_config.h"
 #include "core/core_hooks.h"
+#include "core/exception_handler.h"
 #include "core/screen_tools.h"
 #include "engine/app.h"
 #include "engine/application.h"
@@ -77,6 +78,26 @@ void FillCoreHooks(core::CoreHooks& hooks) {
   // The desktop defaults stay for what is not built yet or not on this
   // machine: the wall clock is the machine's; a desktop has no system bars
   // (homeBarSize, statusBarSize).
+}
+
+// The log file's mail: the device's ids, composer and last crash, and the
+// player's language. The connection type keeps the default (the engine's
+// reachability) until the support desk's wrapper has it.
+void FillLogFileHooks(core::LogFileHooks& hooks) {
+  hooks.userId = [] { return platform::WrapperPlugins::GetUniqueID(); };
+  hooks.currentLanguage = [] {
+    const auto* localization = shell::LocalizationManager::Instance();
+    return localization ? localization->CurrentLanguage() : std::string();
+  };
+  hooks.lastCrash = []() -> std::optional<core::LogFileHooks::CrashReport> {
+    if (!platform::CrashReporter::HasLastCrash()) return std::nullopt;
+    return core::LogFileHooks::CrashReport{platform::CrashReporter::GetLastCrashTime(),
+                                           platform::CrashReporter::GetLastCrashReport()};
+  };
+  hooks.sendEmail = [](const std::string& subject, const std::string& body, const std::string& recipient,
+                       const std::string& attachment) {
+    platform::WrapperPlugins::SendEmail(subject, body, recipient, attachment);
+  };
 }
 
 void FillShellHooks(shell::ShellHooks& hooks) {
@@ -192,6 +213,7 @@ Game::Game(engine::App& app) {
   platform::CrashReporter::Install();
 
   FillCoreHooks(core::CoreHooks::Get());
+  FillLogFileHooks(core::LogFileHooks::Get());
   FillShellHooks(shell::ShellHooks::Get());
   FillAnalyticsHooks(shell::ShellHooks::Get());
   FillCatalogueHooks(catalogue::CatalogueHooks::Get());
@@ -200,6 +222,7 @@ Game::Game(engine::App& app) {
 
   core::AppData::Init();
   StartPlatform();
+  if (config.IsLogInFile) Tools::ExceptionHandler::Instance()->Initialize();
   if (const auto url = options.Extra("content-url"); url && !url->empty()) {
     core::AppPathsConfig::SetHost(*url);
     catalogue::ServerConnector::SetMainHost(*url);

@@ -1,19 +1,11 @@
 #include "core/file_names.h"
 
 #include "core/ddebug.h"
+#include "engine/file_names.h"
 
 namespace core {
 
-bool IsPlainFileName(std::string_view name) {
-  if (name.empty() || name.size() > 255) return false;
-  if (name == "." || name == "..") return false;
-  for (char ch : name) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F) return false;
-    if (c == '/' || c == '\\' || c == ':') return false;
-  }
-  return true;
-}
+bool IsPlainFileName(std::string_view name) { return engine::IsPlainFileName(name); }
 
 std::optional<std::string> CheckedFileName(std::string_view name, std::string_view what) {
   if (IsPlainFileName(name)) return std::string(name);

@@ -361,6 +361,7 @@ const CommandLineOption kOptions[] = {
     {"--screenshot", "FILE", "write the last frame to FILE (.png, .jpg or .jpeg)", SetScreenshot},
     {"--script", "FILE", "play the scripted session in FILE", SetPath<&AppOptions::script>},
     {"--content-url", "URL", "the content server to use", AddExtra},
+    {"--cloud-dir", "DIR", "the saved-games cloud account folder (default: cloud/ of the data folder)", AddExtra},
     {"--tablet", nullptr, "play a tablet: a tablet-sized window or headless frame", AddExtra},
     {"--phone", nullptr, "play a phone: a phone-sized window or headless frame", AddExtra},
     {"--verbose", nullptr, "log every line to stderr (default: warnings and errors)", SetVerbose},

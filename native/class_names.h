@@ -21,6 +21,7 @@ inline constexpr std::string_view kInstagram = "io.halvern.Instagram";
 inline constexpr std::string_view kDialogs = "io.halvern.DialogPlugin";
 inline constexpr std::string_view kBrowser = "io.halvern.Browser";
 inline constexpr std::string_view kCrashReporter = "io.halvern.CrashReporter";
+inline constexpr std::string_view kSavedGames = "io.halvern.SavedGames";
 inline constexpr std::string_view kMyTools = "com.nuvelo.zelvo.wrappers.MyTools";
 inline constexpr std::string_view kMakerWrapper = "com.nuvelo.zelvo.wrappers.NuveloWrapper";
 // The main activity: static status-bar methods, and the class of the

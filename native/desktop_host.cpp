@@ -3,6 +3,9 @@
 #include "engine/app.h"
 #include "engine/application.h"
 #include "native/desktop_modules.h"
+#include "native/saved_games.h"
+
+#include <fstream>
 
 namespace native {
 
@@ -10,13 +13,22 @@ DesktopOptions DesktopOptions::For(engine::App& app) {
   DesktopOptions options;
   options.dataDir = app.Application().persistentDataPath();
   options.headless = app.Options().headless;
+  if (auto dir = app.Options().Extra("cloud-dir"); dir && !dir->empty()) {
+    options.cloudDir = *dir;
+  } else {
+    std::ifstream named(options.dataDir / "cloud-folder.txt");
+    std::string line;
+    if (named && std::getline(named, line) && !line.empty()) options.cloudDir = options.dataDir / line;
+  }
   return options;
 }
 
 DesktopHost::DesktopHost(DesktopOptions options)
     : m_options(std::move(options)),
       m_dialogs(std::make_shared<DialogModule>(m_options.headless)),
-      m_crashReporter(std::make_shared<CrashReporterModule>(m_options.dataDir / "crash.log")) {
+      m_crashReporter(std::make_shared<CrashReporterModule>(m_options.dataDir / "crash.log")),
+      m_savedGames(std::make_shared<SavedGamesModule>(
+          m_options.cloudDir.empty() ? m_options.dataDir / "cloud" : m_options.cloudDir, m_options.dataDir)) {
   auto outbox = std::make_shared<Outbox>(m_options.dataDir / "outbox");
   auto facts = std::make_shared<DeviceFacts>(m_options.dataDir);
   Add(std::make_shared<ShareModule>(outbox, m_options.answerObject, m_options.clipboard));
@@ -33,6 +45,7 @@ DesktopHost::DesktopHost(DesktopOptions options)
   Add(std::make_shared<BrowserModule>(m_options.urlOpener));
   Add(m_crashReporter);
   Add(m_dialogs);
+  Add(m_savedGames);
 }
 
 DesktopHost::~DesktopHost() = default;

@@ -23,6 +23,7 @@ namespace native {
 class Module;
 class DialogModule;
 class CrashReporterModule;
+class SavedGamesModule;
 
 struct DesktopOptions {
   std::filesystem::path dataDir;  // outbox/, crash.log and device.json go here
@@ -30,8 +31,12 @@ struct DesktopOptions {
   std::string urlOpener = "xdg-open";  // run with the URL as its one argument
   std::string answerObject = std::string(kPluginsObject);  // takes the share and permission answers
   std::function<void(const std::string&)> clipboard;  // shared texts; null: the system's
+  // The saved-games account; empty: "cloud" in the data folder.
+  std::filesystem::path cloudDir;
 
-  // The App's data folder and headless flag.
+  // The App's data folder and headless flag; the cloud folder from
+  // --cloud-dir, else the first line of "cloud-folder.txt" in the data
+  // folder (relative to it), else "cloud" there.
   static DesktopOptions For(engine::App& app);
 };
 
@@ -46,6 +51,7 @@ class DesktopHost : public Host {
 
   DialogModule& Dialogs() { return *m_dialogs; }
   CrashReporterModule& CrashReporter() { return *m_crashReporter; }
+  SavedGamesModule& SavedGames() { return *m_savedGames; }
   const DesktopOptions& Options() const { return m_options; }
 
  protected:
@@ -55,6 +61,7 @@ class DesktopHost : public Host {
   DesktopOptions m_options;
   std::shared_ptr<DialogModule> m_dialogs;
   std::shared_ptr<CrashReporterModule> m_crashReporter;
+  std::shared_ptr<SavedGamesModule> m_savedGames;
   std::mutex m_mutex;
   std::vector<std::shared_ptr<Module>> m_modules;
 };

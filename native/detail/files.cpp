@@ -1,5 +1,8 @@
 #include "native/detail/files.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <ctime>
 #include <fstream>
 #include <stdexcept>
@@ -19,7 +22,11 @@ std::string UtcText(std::chrono::system_clock::time_point time, const char* form
 void WriteWhole(const std::filesystem::path& path, std::string_view content) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  const std::filesystem::path tmp = path.string() + ".tmp";
+  // Unique per process and call: two devices over one cloud folder may
+  // write the same file at once.
+  static std::atomic<unsigned> counter{0};
+  const std::filesystem::path tmp =
+      path.string() + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
