@@ -33,6 +33,13 @@ DesktopHost::DesktopHost(DesktopOptions options)
   Add(std::make_shared<BrowserModule>(m_options.urlOpener));
   Add(m_crashReporter);
   Add(m_dialogs);
+  m_notifications = std::make_shared<NotificationsModule>(m_options.dataDir, m_options.wallClock);
+  m_supportDesk = std::make_shared<SupportDeskModule>(m_options.dataDir);
+  m_badge = std::make_shared<BadgeModule>(m_options.dataDir, m_options.badgeObject);
+  Add(m_notifications);
+  Add(std::make_shared<BuildVersionModule>(m_options.apiLevel));
+  Add(m_supportDesk);
+  Add(m_badge);
 }
 
 DesktopHost::~DesktopHost() = default;

@@ -4,6 +4,8 @@
 //
 //   native::InstallHost(std::make_shared<native::DesktopHost>(native::DesktopOptions::For(app)));
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -23,6 +25,9 @@ namespace native {
 class Module;
 class DialogModule;
 class CrashReporterModule;
+class NotificationsModule;
+class SupportDeskModule;
+class BadgeModule;
 
 struct DesktopOptions {
   std::filesystem::path dataDir;  // outbox/, crash.log and device.json go here
@@ -30,6 +35,10 @@ struct DesktopOptions {
   std::string urlOpener = "xdg-open";  // run with the URL as its one argument
   std::string answerObject = std::string(kPluginsObject);  // takes the share and permission answers
   std::function<void(const std::string&)> clipboard;  // shared texts; null: the system's
+  // When reminders are due: now; null: the system's clock.
+  std::function<std::chrono::system_clock::time_point()> wallClock;
+  std::int32_t apiLevel = 34;              // android.os.Build$VERSION.SDK_INT
+  std::string badgeObject = "NuveloBadge";  // takes the badge's taps
 
   // The App's data folder and headless flag.
   static DesktopOptions For(engine::App& app);
@@ -46,6 +55,9 @@ class DesktopHost : public Host {
 
   DialogModule& Dialogs() { return *m_dialogs; }
   CrashReporterModule& CrashReporter() { return *m_crashReporter; }
+  NotificationsModule& Notifications() { return *m_notifications; }
+  SupportDeskModule& SupportDesk() { return *m_supportDesk; }
+  BadgeModule& Badge() { return *m_badge; }
   const DesktopOptions& Options() const { return m_options; }
 
  protected:
@@ -55,6 +67,9 @@ class DesktopHost : public Host {
   DesktopOptions m_options;
   std::shared_ptr<DialogModule> m_dialogs;
   std::shared_ptr<CrashReporterModule> m_crashReporter;
+  std::shared_ptr<NotificationsModule> m_notifications;
+  std::shared_ptr<SupportDeskModule> m_supportDesk;
+  std::shared_ptr<BadgeModule> m_badge;
   std::mutex m_mutex;
   std::vector<std::shared_ptr<Module>> m_modules;
 };
