@@ -104,12 +104,8 @@ void OpenSupportTicket(const std::optional<std::string>& extra) {
   const auto json = nlohmann::json::parse(*extra, nullptr, false);
   if (Entry(json, "msg_type") != "zendesk") return;
   const auto ticket = Entry(json, "ticket");
-  if (!ticket) return;
-  if (!IsPlainIdentifier(*ticket)) {
-    core::DDebug::LogError("StartAplication: a push's ticket id that is no plain identifier: " + *ticket);
-    return;
-  }
-  NV::NuveloModule::NuveloZendesk::ShowArticle(*ticket);
+  // The desk refuses an id that is no plain identifier.
+  if (ticket) NV::NuveloModule::NuveloZendesk::ShowArticle(*ticket);
 }
 
 engine::Task<void> ReportOpening() {

@@ -330,8 +330,10 @@ engine::Task<void> LocalNotificationWrapper::PrepareImagesAsync() {
   if (!data || !index) co_return;
   catalogue::ImagesInfoPtr images = co_await data->GetImages(false);
   if (!images) co_return;
+  // A copy: the catalogue may change while a lookup waits.
+  const std::vector<catalogue::ImageInfoPtr> pictures(images->Images().begin(), images->Images().end());
   std::vector<works::WorkDataPtr> found;
-  for (const auto& info : images->Images()) {
+  for (const auto& info : pictures) {
     if (found.size() >= 3) break;
     if (!info) continue;
     const bool begun = co_await index->IsBegined(info->Key);
