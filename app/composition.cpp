@@ -115,13 +115,11 @@ void ComposeAnalytics(shell::MainManager& controller) {
 void ComposeRunServices() {
   NV::NuveloModule::NuveloZendesk::Init();
   NV::NuveloModule::NuveloBadge::SoftInit();
-  if (!platform::LocalNotificationWrapper::Instance()) {
-    auto reminders = engine::GameObject::Create("LocalNotificationWrapper");
-    engine::DontDestroyOnLoad(reminders.get());
-    reminders->AddComponent<platform::LocalNotificationWrapper>();
-  }
+  auto object = engine::GameObject::Create("LocalNotificationWrapper");
+  engine::DontDestroyOnLoad(object.get());
+  auto* reminders = object->AddComponent<platform::LocalNotificationWrapper>();
   try {
-    platform::LocalNotificationWrapper::Instance()->Init();
+    reminders->Init();  // when the controller's scene is awake
   } catch (const std::exception& e) {
     engine::Log::Error(std::string("zelvo: the reminders did not start: ") + e.what());
   }

@@ -71,6 +71,8 @@ void LocalNotificationWrapper::Awake() {
     return;
   }
   core::WorldInstance<LocalNotificationWrapper>() = engine::Ref(this);
+  m_isAwake = true;
+  if (m_initOnAwake) Init();
 }
 
 void LocalNotificationWrapper::OnDestroy() {
@@ -79,6 +81,10 @@ void LocalNotificationWrapper::OnDestroy() {
 }
 
 void LocalNotificationWrapper::Init() {
+  if (!m_isAwake) {
+    m_initOnAwake = true;
+    return;
+  }
   if (m_inited || m_isDuplicate) return;
   m_inited = true;
   SendEventsAboutRecievedLocalNotifications();

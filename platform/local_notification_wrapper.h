@@ -59,7 +59,8 @@ class LocalNotificationWrapper : public engine::Component {
   static LocalNotificationWrapper* Instance();
 
   // Reports passed reminders, prepares the previews and follows the app's
-  // pauses and the saved works. Once.
+  // pauses and the saved works. Once; called before Awake (inside a scene's
+  // build) it runs when Awake comes.
   void Init();
   // The next pause schedules nothing (the app hands the screen to another).
   static void DisableNotifications();
@@ -112,6 +113,8 @@ class LocalNotificationWrapper : public engine::Component {
   bool m_disable_notification = false;
   bool m_isPreparingImages = false;
   bool m_inited = false;
+  bool m_initOnAwake = false;
+  bool m_isAwake = false;
   bool m_isDuplicate = false;
   float m_lastPrepare = -9999.0f;
   engine::Subscriptions m_subscriptions;

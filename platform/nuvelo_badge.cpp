@@ -64,7 +64,8 @@ NuveloBadge* NuveloBadge::Instance() {
   if (!slot) {
     auto object = engine::GameObject::Create(std::string(platform::maker::kBadgeObject));
     engine::DontDestroyOnLoad(object.get());
-    object->AddComponent<NuveloBadge>();
+    // Set now: inside a scene's build Awake comes only when the build ends.
+    slot = engine::Ref(object->AddComponent<NuveloBadge>());
   }
   return slot.get();
 }

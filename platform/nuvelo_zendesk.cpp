@@ -37,11 +37,12 @@ void NuveloZendesk::Init() {
   State().inited = true;
   auto object = engine::GameObject::Create(std::string(platform::maker::kZendeskObject));
   engine::DontDestroyOnLoad(object.get());
-  object->AddComponent<NuveloZendesk>();
+  // Set now: inside a scene's build Awake comes only when the build ends.
+  core::WorldInstance<NuveloZendesk>() = engine::Ref(object->AddComponent<NuveloZendesk>());
 }
 
 void NuveloZendesk::Awake() {
-  if (Instance()) {
+  if (Instance() && Instance() != this) {
     engine::Destroy(gameObject());
     return;
   }
