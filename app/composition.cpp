@@ -1,5 +1,7 @@
 #include "app/composition.h"
 
+#include <chrono>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
@@ -36,6 +38,9 @@
 #include "platform/crash_reporter.h"
 #include "platform/event_manager.h"
 #include "platform/gdpr_manager.h"
+#include "platform/local_notification_wrapper.h"
+#include "platform/nuvelo_badge.h"
+#include "platform/nuvelo_zendesk.h"
 #include "platform/screenshot_saver.h"
 #include "platform/shell_platform.h"
 #include "platform/wrapper_plugins.h"
@@ -166,6 +171,24 @@ void ComposeAnalytics(shell::MainManager& controller) {
   gdpr->Initialize();
 }
 
+// The support desk, the badge over the game scene, the reminders and the
+// report of this opening, once the controller exists.
+void ComposeRunServices() {
+  NV::NuveloModule::NuveloZendesk::Init();
+  NV::NuveloModule::NuveloBadge::SoftInit();
+  auto object = engine::GameObject::Create("LocalNotificationWrapper");
+  engine::DontDestroyOnLoad(object.get());
+  auto* reminders = object->AddComponent<platform::LocalNotificationWrapper>();
+  try {
+    reminders->Init();  // when the controller's scene is awake
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string("zelvo: the reminders did not start: ") + e.what());
+  }
+  // The desktop opens from its icon; an announcement of the same opening
+  // within the report's wait joins it.
+  platform::EventManager::StartAplication(platform::EventManager::OpenType::Icon);
+}
+
 void FillCatalogueHooks(catalogue::CatalogueHooks& hooks) {
   // The saved works come from the app controller's index, looked up at each
   // call (it is made and read during start-up). While it is not read yet
@@ -209,7 +232,14 @@ Game::Game(engine::App& app) {
   config.Init();
 
   // The device side, before anything calls it.
-  native::InstallHost(std::make_shared<native::DesktopHost>(native::DesktopOptions::For(app)));
+  native::DesktopOptions deviceOptions = native::DesktopOptions::For(app);
+  // Reminders fall due on the game's wall clock (CoreHooks::utcNowTicks).
+  deviceOptions.wallClock = [] {
+    const auto sinceEpoch = core::DateTime::UtcNow().ticks - core::DateTime::UnixEpochTicks;
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::microseconds(sinceEpoch / 10)));
+  };
+  native::InstallHost(std::make_shared<native::DesktopHost>(std::move(deviceOptions)));
   platform::CrashReporter::Install();
 
   FillCoreHooks(core::CoreHooks::Get());
@@ -276,6 +306,7 @@ void ComposeController(shell::MainManager& controller) {
   });
   core::FpsManager::Init(controller.OnUpdate);
   ComposeAnalytics(controller);
+  ComposeRunServices();
 }
 
 void ComposeAds(shell::MainManager& controller) {

@@ -24,6 +24,12 @@ inline constexpr std::string_view kCrashReporter = "io.halvern.CrashReporter";
 inline constexpr std::string_view kSavedGames = "io.halvern.SavedGames";
 inline constexpr std::string_view kMyTools = "com.nuvelo.zelvo.wrappers.MyTools";
 inline constexpr std::string_view kMakerWrapper = "com.nuvelo.zelvo.wrappers.NuveloWrapper";
+// The maker's support desk.
+inline constexpr std::string_view kZendeskWrapper = "com.nuvelo.zelvo.wrappers.ZendeskWrapper";
+// The local-notification package: one record per reminder.
+inline constexpr std::string_view kLocalNotifications = "com.nuvelo.zelvo.notifications.LocalNotifications";
+// The device's API level: static field SDK_INT.
+inline constexpr std::string_view kBuildVersion = "android.os.Build$VERSION";
 // The main activity: static status-bar methods, and the class of the
 // current activity that CallActivity reaches.
 inline constexpr std::string_view kActivity = "com.nuvelo.zelvo.ZelvoMainActivity";

@@ -46,6 +46,13 @@ DesktopHost::DesktopHost(DesktopOptions options)
   Add(m_crashReporter);
   Add(m_dialogs);
   Add(m_savedGames);
+  m_notifications = std::make_shared<NotificationsModule>(m_options.dataDir, m_options.wallClock);
+  m_supportDesk = std::make_shared<SupportDeskModule>(m_options.dataDir);
+  m_badge = std::make_shared<BadgeModule>(m_options.dataDir, m_options.badgeObject);
+  Add(m_notifications);
+  Add(std::make_shared<BuildVersionModule>(m_options.apiLevel));
+  Add(m_supportDesk);
+  Add(m_badge);
 }
 
 DesktopHost::~DesktopHost() = default;

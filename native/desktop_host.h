@@ -4,6 +4,8 @@
 //
 //   native::InstallHost(std::make_shared<native::DesktopHost>(native::DesktopOptions::For(app)));
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,6 +26,9 @@ class Module;
 class DialogModule;
 class CrashReporterModule;
 class SavedGamesModule;
+class NotificationsModule;
+class SupportDeskModule;
+class BadgeModule;
 
 struct DesktopOptions {
   std::filesystem::path dataDir;  // outbox/, crash.log and device.json go here
@@ -33,6 +38,10 @@ struct DesktopOptions {
   std::function<void(const std::string&)> clipboard;  // shared texts; null: the system's
   // The saved-games account; empty: "cloud" in the data folder.
   std::filesystem::path cloudDir;
+  // When reminders are due: now; null: the system's clock.
+  std::function<std::chrono::system_clock::time_point()> wallClock;
+  std::int32_t apiLevel = 34;              // android.os.Build$VERSION.SDK_INT
+  std::string badgeObject = "NuveloBadge";  // takes the badge's taps
 
   // The App's data folder and headless flag; the cloud folder from
   // --cloud-dir, else the first line of "cloud-folder.txt" in the data
@@ -52,6 +61,9 @@ class DesktopHost : public Host {
   DialogModule& Dialogs() { return *m_dialogs; }
   CrashReporterModule& CrashReporter() { return *m_crashReporter; }
   SavedGamesModule& SavedGames() { return *m_savedGames; }
+  NotificationsModule& Notifications() { return *m_notifications; }
+  SupportDeskModule& SupportDesk() { return *m_supportDesk; }
+  BadgeModule& Badge() { return *m_badge; }
   const DesktopOptions& Options() const { return m_options; }
 
  protected:
@@ -62,6 +74,9 @@ class DesktopHost : public Host {
   std::shared_ptr<DialogModule> m_dialogs;
   std::shared_ptr<CrashReporterModule> m_crashReporter;
   std::shared_ptr<SavedGamesModule> m_savedGames;
+  std::shared_ptr<NotificationsModule> m_notifications;
+  std::shared_ptr<SupportDeskModule> m_supportDesk;
+  std::shared_ptr<BadgeModule> m_badge;
   std::mutex m_mutex;
   std::vector<std::shared_ptr<Module>> m_modules;
 };

@@ -225,3 +225,107 @@ class DialogModule : public Module {
 };
 
 }  // namespace native
+
+namespace native {
+
+// The local-notification package: Schedule (id, title, message, delay in
+// whole seconds, vibrate, sound, extra data JSON text, picture PNG bytes or
+// none, the activity a tap opens) keeps one record per reminder in
+// "notifications/schedule.json" of the data folder; a record replaces the
+// earlier one of its id. The picture lies beside it as "reminder-<id>.png".
+// Cancel (id) removes one. A schedule file that cannot be read is logged and
+// started again. The time of a record is the clock's now plus the delay.
+class NotificationsModule : public Module {
+ public:
+  using Clock = std::function<std::chrono::system_clock::time_point()>;
+  struct Reminder {
+    std::int32_t id = 0;
+    std::string time;        // UTC, "2024-05-01T10:15:00Z"
+    std::int64_t delay = 0;  // seconds from when it was scheduled
+    std::string title, message;
+    bool vibrate = false, sound = false;
+    std::string extra;            // the extra data as given
+    std::filesystem::path image;  // empty: none
+    std::string opens;            // the activity's class
+  };
+  // Without a clock, the system's.
+  explicit NotificationsModule(std::filesystem::path dataDir, Clock clock = nullptr);
+
+  // The records, in the order first scheduled.
+  std::vector<Reminder> Scheduled() const;
+  std::optional<Reminder> Find(std::int32_t id) const;
+  std::filesystem::path Folder() const { return m_dataDir / "notifications"; }
+  std::filesystem::path ScheduleFile() const { return Folder() / "schedule.json"; }
+
+ private:
+  void Schedule(Reminder reminder, const Bytes& png);
+  void Cancel(std::int32_t id);
+
+  mutable std::mutex m_mutex;
+  std::filesystem::path m_dataDir;
+  Clock m_clock;
+};
+
+// android.os.Build$VERSION: the API level as the static field SDK_INT.
+class BuildVersionModule : public Module {
+ public:
+  explicit BuildVersionModule(std::int32_t apiLevel);
+};
+
+// The support desk: ShowZendeskSupport and ShowZendeskTicket (id) are
+// appended to "support/requests.jsonl" of the data folder
+// ({"time":..., "call":"ShowZendeskTicket", "ticket":"1234"});
+// RequestZendeskUpdate (object, method) answers that object's method with
+// the unread count of "support/unread.json" ({"unread": 2}; a text there is
+// answered as it stands, so a bad answer can be played; no file: "0").
+class SupportDeskModule : public Module {
+ public:
+  explicit SupportDeskModule(std::filesystem::path dataDir);
+
+  struct Request {
+    std::string call;
+    std::string ticket;  // ShowZendeskTicket only
+  };
+  std::vector<Request> Requests() const;
+  std::filesystem::path Folder() const { return m_dataDir / "support"; }
+  std::filesystem::path RequestsFile() const { return Folder() / "requests.jsonl"; }
+  std::filesystem::path UnreadFile() const { return Folder() / "unread.json"; }
+
+ private:
+  void Append(const Request& request);
+  std::string UnreadAnswer() const;
+
+  mutable std::mutex m_mutex;
+  std::filesystem::path m_dataDir;
+};
+
+// The cross-promotion badge of the maker's wrapper: onGameStart (x, y) shows
+// it, onGameEnd hides it, both kept in "badge/state.json" of the data folder
+// ({"shown":true,"x":831,"y":192}); onUserInteraction is a touch while it
+// shows. A touch while it shows taps it when "badge/click.json" exists: the
+// file's text is sent as NuveBadgeClick to the badge's object and the file
+// removed, so a click is played once.
+class BadgeModule : public Module {
+ public:
+  BadgeModule(std::filesystem::path dataDir, std::string answerObject);
+
+  struct State {
+    bool shown = false;
+    std::int32_t x = 0, y = 0;
+    int interactions = 0;  // touches while shown
+  };
+  State Current() const;
+  std::filesystem::path Folder() const { return m_dataDir / "badge"; }
+  std::filesystem::path ClickFile() const { return Folder() / "click.json"; }
+  std::filesystem::path StateFile() const { return Folder() / "state.json"; }
+
+ private:
+  void WriteState();
+
+  mutable std::mutex m_mutex;
+  std::filesystem::path m_dataDir;
+  std::string m_answerObject;
+  State m_state;
+};
+
+}  // namespace native

@@ -58,6 +58,12 @@ class EventManager : public engine::Component {
     static void Report();
   };
 
+  // How the app was opened.
+  enum class OpenType { Icon = 0, Push = 1, LocalPush = 2 };
+  // Seconds an opening waits before it is reported; openings that come
+  // while one waits are part of it.
+  static constexpr float kLaunchReportDelay = 3.0f;
+
   EventManager() = default;
   ~EventManager() override;
 
@@ -68,6 +74,13 @@ class EventManager : public engine::Component {
   // otherwise the event waits (also without a hub) and goes out, after the
   // ones sent before it, 1 s after consent.
   static void SendEvent(EventToken token, std::optional<EventArgs> args = std::nullopt);
+
+  // Reports an opening of the app: the launch and session events, the
+  // once-only session milestones and day rules, the opened reminder, and a
+  // support push's ticket. extraParams is the push's or reminder's extra
+  // data (JSON text), or none. The first opening of a run is "new", every
+  // later one "altTab".
+  static void StartAplication(OpenType openFrom, std::optional<std::string> extraParams = std::nullopt);
 
   static void SettingOpened();
   static void SettingsCompletedPicsChanged(bool isOn);

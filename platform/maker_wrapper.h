@@ -20,7 +20,7 @@ namespace platform {
 namespace maker {
 
 inline constexpr std::string_view kWrapper = native::classes::kMakerWrapper;
-inline constexpr std::string_view kZendesk = "com.nuvelo.zelvo.wrappers.ZendeskWrapper";
+inline constexpr std::string_view kZendesk = native::classes::kZendeskWrapper;
 inline constexpr std::string_view kConsentActivity = "com.nuvelo.zelvo.ads.ConsentActivity";
 
 // Method names of the wrapper class.
