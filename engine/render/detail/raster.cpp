@@ -166,14 +166,18 @@ inline std::uint32_t Bilinear4(std::uint32_t p00, std::uint32_t p10, std::uint32
                                std::uint32_t wx, std::uint32_t wy) {
   if ((p00 == p10 && p01 == p11) || wx == 0) return (p00 == p01 || wy == 0) ? p00 : LerpRows(p00, p01, wy);
   if ((p00 == p01 && p10 == p11) || wy == 0) return LerpRows(p00, p10, wx);
-  const std::uint32_t w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy), w01 = (256 - wx) * wy, w11 = wx * wy;
-  std::uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const std::uint32_t c = ((p00 >> shift) & 0xFFu) * w00 + ((p10 >> shift) & 0xFFu) * w10 +
-                            ((p01 >> shift) & 0xFFu) * w01 + ((p11 >> shift) & 0xFFu) * w11;
-    out |= ((c + 32768u) >> 16) << shift;
-  }
-  return out;
+  // Per channel (c·w summed over the four texels + 32768) >> 16, two channels
+  // to a 64-bit word 32 bits apart: the weights sum to 65536, so a lane
+  // never reaches the next one.
+  const std::uint64_t w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy), w01 = (256 - wx) * wy, w11 = wx * wy;
+  auto rb = [](std::uint32_t p) { return (p & 0xFFu) | (static_cast<std::uint64_t>(p & 0xFF0000u) << 16); };
+  auto ga = [](std::uint32_t p) { return ((p >> 8) & 0xFFu) | (static_cast<std::uint64_t>(p >> 24) << 32); };
+  constexpr std::uint64_t kHalf = 0x0000800000008000ull;
+  const std::uint64_t sumRB = rb(p00) * w00 + rb(p10) * w10 + rb(p01) * w01 + rb(p11) * w11 + kHalf;
+  const std::uint64_t sumGA = ga(p00) * w00 + ga(p10) * w10 + ga(p01) * w01 + ga(p11) * w11 + kHalf;
+  return static_cast<std::uint32_t>((sumRB >> 16) & 0xFFu) | (static_cast<std::uint32_t>((sumGA >> 16) & 0xFFu) << 8) |
+         (static_cast<std::uint32_t>((sumRB >> 48) & 0xFFu) << 16) |
+         (static_cast<std::uint32_t>((sumGA >> 48) & 0xFFu) << 24);
 }
 
 // How a textured pixel of a constant vertex colour (cr, cg, cb, ca) is made
