@@ -67,7 +67,8 @@ Scene& GridScene() { return SceneOf(0); }
 
 // Frames with a finger dragging up and down by 12 pixels a frame, so the
 // drag never runs out; then the finger lifts and the scrolling settles.
-void DragFrames(benchmark::State& state, Scene& s) {
+// Returns the drawing counts of the last drag frame.
+engine::ui::detail::DrawStats DragFrames(benchmark::State& state, Scene& s) {
   engine::testing::FrameDriver frames(*s.app);
   using engine::testing::InputInjector;
   float y = 900;
@@ -79,14 +80,15 @@ void DragFrames(benchmark::State& state, Scene& s) {
     InputInjector::TouchMove(0, {540, y});
     s.app->Frame();
   }
+  const auto stats = engine::ui::detail::LastDrawStats();
   InputInjector::TouchUp(0, {540, y});
   frames.RunFrames(120);
+  return stats;
 }
 
 void BM_DragFrame(benchmark::State& state) {
   Scene& s = GridScene();
-  DragFrames(state, s);
-  const auto stats = engine::ui::detail::LastDrawStats();
+  const auto stats = DragFrames(state, s);
   state.counters["drawn"] = stats.drawn;
   state.counters["culled"] = stats.culled;
 }
@@ -118,8 +120,7 @@ BENCHMARK(BM_DrawOnly)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->
 
 void BM_DragFrameDistinctPreviews(benchmark::State& state) {
   Scene& s = SceneOf(256);
-  DragFrames(state, s);
-  const auto stats = engine::ui::detail::LastDrawStats();
+  const auto stats = DragFrames(state, s);
   state.counters["drawn"] = stats.drawn;
   state.counters["culled"] = stats.culled;
 }
