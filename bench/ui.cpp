@@ -2,7 +2,9 @@
 // 2,000 cells (frame, preview image, label, progress ring each): one frame
 // with a drag in progress (events, scrolling, layout check, drawing), the
 // same without drawing, drawing alone, an idle frame, and a full rebuild of
-// the grid's layout.
+// the grid's layout. The drag frame again with a distinct 256 × 256 preview
+// in every cell, as a real library has. CPU figures are the whole process's
+// (the pool's bands included).
 
 #include <benchmark/benchmark.h>
 
@@ -30,29 +32,43 @@ struct Scene {
   std::shared_ptr<engine::GameObject> root;
 };
 
-Scene& GridScene() {
-  static Scene scene = [] {
-    Scene s;
-    engine::Log::SetStderr(false);
-    engine::AppOptions options;
-    options.headless = true;
-    options.dataDir = std::filesystem::temp_directory_path() / "zelvo-bench-ui";
-    s.app = std::make_unique<engine::App>(options, std::make_shared<engine::testing::FakeClock>());
-    s.graphics = std::make_unique<engine::Graphics>(*s.app, engine::GraphicsOptions{1080, 1920});
-    engine::ui::SampleScreenOptions screen;
-    screen.cells = 2000;
-    screen.columns = 3;
-    s.root = engine::ui::BuildSampleScreen(screen);
-    engine::testing::FrameDriver frames(*s.app);
-    frames.RunFrames(3);
-    return s;
-  }();
-  return scene;
+Scene MakeGridScene(int distinctPreviewSize) {
+  Scene s;
+  engine::Log::SetStderr(false);
+  engine::AppOptions options;
+  options.headless = true;
+  options.dataDir = std::filesystem::temp_directory_path() / "zelvo-bench-ui";
+  s.app = std::make_unique<engine::App>(options, std::make_shared<engine::testing::FakeClock>());
+  s.graphics = std::make_unique<engine::Graphics>(*s.app, engine::GraphicsOptions{1080, 1920});
+  engine::ui::SampleScreenOptions screen;
+  screen.cells = 2000;
+  screen.columns = 3;
+  screen.distinctPreviewSize = distinctPreviewSize;
+  s.root = engine::ui::BuildSampleScreen(screen);
+  engine::testing::FrameDriver frames(*s.app);
+  frames.RunFrames(3);
+  return s;
 }
+
+// One scene at a time: a new App replaces the world of the last.
+std::unique_ptr<Scene> g_scene;
+int g_sceneKind = -1;
+
+Scene& SceneOf(int distinctPreviewSize) {
+  if (!g_scene || g_sceneKind != distinctPreviewSize) {
+    g_scene.reset();
+    g_scene = std::make_unique<Scene>(MakeGridScene(distinctPreviewSize));
+    g_sceneKind = distinctPreviewSize;
+  }
+  return *g_scene;
+}
+
+Scene& GridScene() { return SceneOf(0); }
 
 // Frames with a finger dragging up and down by 12 pixels a frame, so the
 // drag never runs out; then the finger lifts and the scrolling settles.
-void DragFrames(benchmark::State& state, Scene& s) {
+// Returns the drawing counts of the last drag frame.
+engine::ui::detail::DrawStats DragFrames(benchmark::State& state, Scene& s) {
   engine::testing::FrameDriver frames(*s.app);
   using engine::testing::InputInjector;
   float y = 900;
@@ -64,18 +80,19 @@ void DragFrames(benchmark::State& state, Scene& s) {
     InputInjector::TouchMove(0, {540, y});
     s.app->Frame();
   }
+  const auto stats = engine::ui::detail::LastDrawStats();
   InputInjector::TouchUp(0, {540, y});
   frames.RunFrames(120);
+  return stats;
 }
 
 void BM_DragFrame(benchmark::State& state) {
   Scene& s = GridScene();
-  DragFrames(state, s);
-  const auto stats = engine::ui::detail::LastDrawStats();
+  const auto stats = DragFrames(state, s);
   state.counters["drawn"] = stats.drawn;
   state.counters["culled"] = stats.culled;
 }
-BENCHMARK(BM_DragFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DragFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The same frame with nothing drawn: events, scrolling and the layout check.
 void BM_DragFrameWithoutDrawing(benchmark::State& state) {
@@ -85,7 +102,7 @@ void BM_DragFrameWithoutDrawing(benchmark::State& state) {
   s.graphics = std::make_unique<engine::Graphics>(*s.app, engine::GraphicsOptions{1080, 1920});
   engine::testing::FrameDriver(*s.app).RunFrames(1);  // the canvases find the new screen
 }
-BENCHMARK(BM_DragFrameWithoutDrawing)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DragFrameWithoutDrawing)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Drawing alone: every canvas into the screen (the walk, culling, and the
 // rasteriser's work on the pixels shown).
@@ -99,19 +116,27 @@ void BM_DrawOnly(benchmark::State& state) {
   state.counters["drawn"] = stats.drawn;
   state.counters["culled"] = stats.culled;
 }
-BENCHMARK(BM_DrawOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DrawOnly)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_DragFrameDistinctPreviews(benchmark::State& state) {
+  Scene& s = SceneOf(256);
+  const auto stats = DragFrames(state, s);
+  state.counters["drawn"] = stats.drawn;
+  state.counters["culled"] = stats.culled;
+}
+BENCHMARK(BM_DragFrameDistinctPreviews)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_IdleFrame(benchmark::State& state) {
   Scene& s = GridScene();
   for (auto _ : state) s.app->Frame();
 }
-BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_IdleFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_GridRelayout(benchmark::State& state) {
   Scene& s = GridScene();
   auto* content = engine::ui::SampleScreenContent(s.root.get());
   for (auto _ : state) engine::ui::LayoutRebuilder::ForceRebuildLayoutImmediate(content);
 }
-BENCHMARK(BM_GridRelayout)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GridRelayout)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <limits>
 #include <typeinfo>
@@ -96,6 +97,7 @@ void ObjectAccess::SetManager(GameObject* object, SceneManager* manager) {
 // OnDisable then OnDestroy for the whole tree, then detaches it. The memory
 // goes to the scene manager's graveyard (freed at the end of the frame).
 void ObjectAccess::DestroyNow(GameObject* object) {
+  detail::NoteChange();
   if (object->m_gone) return;
   std::vector<std::shared_ptr<GameObject>> tree;
   CollectTree(object, tree);
@@ -131,6 +133,7 @@ void ObjectAccess::DestroyNow(GameObject* object) {
 }
 
 void ObjectAccess::DestroyNow(Component* c) {
+  detail::NoteChange();
   if (c->m_gone) return;
   GameObject* go = c->m_gameObject;
   c->m_destroyed = true;
@@ -258,6 +261,7 @@ const std::string& Component::name() const {
 }
 
 void Component::SetEnabled(bool enabled) {
+  detail::NoteChange();
   if (m_enabled == enabled) return;
   m_enabled = enabled;
   ObjectAccess::Refresh(this);
@@ -306,6 +310,7 @@ std::shared_ptr<GameObject> GameObject::Create(std::string name, Transform* pare
 
 std::shared_ptr<GameObject> GameObject::CreateImpl(std::string name, Transform* parent,
                                                    std::shared_ptr<Transform> transform) {
+  detail::NoteChange();
   auto object = std::make_shared<GameObject>(PrivateTag{}, std::move(name));
   transform->m_gameObject = object.get();
   transform->m_receivesUpdates = false;
@@ -346,6 +351,7 @@ bool GameObject::activeInHierarchy() const {
 }
 
 void GameObject::SetActive(bool active) {
+  detail::NoteChange();
   if (m_active == active) return;
   m_active = active;
   if (m_gone) return;
@@ -353,6 +359,7 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::Attach(std::shared_ptr<Component> component) {
+  detail::NoteChange();
   Component* c = component.get();
   c->m_gameObject = this;
   m_components.push_back(std::move(component));
@@ -366,6 +373,7 @@ void GameObject::Attach(std::shared_ptr<Component> component) {
 }
 
 void GameObject::ReplaceTransform(std::shared_ptr<Transform> transform) {
+  detail::NoteChange();
   std::shared_ptr<Component> old = m_components.front();
   Transform* previous = m_transform;
   transform->CopyFrom(*previous);
@@ -388,13 +396,29 @@ bool GameObject::SendMessage(std::string_view method, const std::string& text) {
 
 // ---- Transform ----
 
-Transform::Transform() = default;
+namespace {
+std::atomic<std::uint64_t> g_changes{0};
+}  // namespace
+
+std::uint64_t detail::ChangeCount() { return g_changes.load(std::memory_order_relaxed); }
+void detail::NoteChange() { g_changes.fetch_add(1, std::memory_order_relaxed); }
+
+Transform::Transform() { Touch(); }
 Transform::~Transform() = default;
+
+void Transform::Touch() { m_stamp = g_changes.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+std::uint64_t Transform::Version() const {
+  std::uint64_t v = m_stamp;
+  for (const Transform* p = parent(); p; p = p->parent()) v = std::max(v, p->m_stamp);
+  return v;
+}
 
 void Transform::CopyFrom(const Transform& other) {
   m_localPosition = other.m_localPosition;
   m_localRotation = other.m_localRotation;
   m_localScale = other.m_localScale;
+  Touch();
 }
 
 Transform* Transform::parent() const {
@@ -449,6 +473,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     OnTransformChanged();
   }
+  Touch();
   OnTransformParentChanged();
   if (target) target->m_transform->OnTransformChildrenChanged();
   ObjectAccess::RefreshTree(self);
@@ -507,6 +532,7 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
+  detail::NoteChange();
   GameObject* go = gameObject();
   if (!go) return;
   if (GameObject* p = go->m_parent) {
@@ -531,14 +557,17 @@ void Transform::SetAsLastSibling() {
 }
 
 void Transform::SetLocalPosition(Vector3 p) {
+  if (!(m_localPosition == p)) Touch();
   m_localPosition = p;
   OnTransformChanged();
 }
 void Transform::SetLocalRotation(Quaternion r) {
+  if (!(m_localRotation == r)) Touch();
   m_localRotation = r;
   OnTransformChanged();
 }
 void Transform::SetLocalScale(Vector3 s) {
+  if (!(m_localScale == s)) Touch();
   m_localScale = s;
   OnTransformChanged();
 }
@@ -593,6 +622,7 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 // ---- free functions ----
 
 void Destroy(GameObject* object) {
+  detail::NoteChange();
   if (!object || object->IsDestroyed() || ObjectAccess::Gone(object)) return;
   if (SceneManager* manager = ObjectAccess::Manager(object)) {
     manager->QueueDestroy(object);
@@ -603,6 +633,7 @@ void Destroy(GameObject* object) {
 }
 
 void Destroy(Component* component) {
+  detail::NoteChange();
   if (!component || ObjectAccess::Gone(component) || ObjectAccess::Destroyed(component)) return;
   if (dynamic_cast<Transform*>(component)) {
     Log::Error("Destroy: a transform cannot be destroyed; destroy its object instead (" + component->name() + ")");

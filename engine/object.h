@@ -22,6 +22,7 @@
 // Everything here is main-thread only, except engine::SendMessage.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,6 +45,7 @@ namespace detail {
 struct ObjectAccess;
 bool IsDestroyed(const GameObject* object);
 bool IsDestroyed(const Component* component);
+void NoteChange();
 }  // namespace detail
 
 // A weak reference to a GameObject or a Component (or a subclass).
@@ -226,7 +228,10 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   bool activeInHierarchy() const;
   void SetActive(bool active);
   int layer() const { return m_layer; }
-  void SetLayer(int layer) { m_layer = layer; }
+  void SetLayer(int layer) {
+    m_layer = layer;
+    detail::NoteChange();
+  }
   bool IsDestroyed() const { return detail::IsDestroyed(this); }
 
   Transform* transform() const { return m_transform; }
@@ -372,6 +377,10 @@ class Transform : public Component {
   Vector3 InverseTransformDirection(Vector3 world) const { return Quaternion::Inverse(rotation()) * world; }
   void Translate(Vector3 delta) { SetLocalPosition(m_localPosition + delta); }
 
+  // Changes on every change of this transform's placement or parent, or of
+  // any ancestor's (never goes back to an earlier value).
+  std::uint64_t Version() const;
+
  protected:
   // Hooks for derived transforms.
   virtual void OnTransformChanged() {}          // local position, rotation or scale set
@@ -387,7 +396,19 @@ class Transform : public Component {
   Vector3 m_localPosition;
   Quaternion m_localRotation;
   Vector3 m_localScale = Vector3::one();
+  std::uint64_t m_stamp = 0;  // the change count at this transform's last change
+  void Touch();
 };
+
+namespace detail {
+// Counts the changes of what a frame may show, process-wide: every transform
+// change, object and component changes (active, layer, enabled, added,
+// destroyed, order), and whatever else calls NoteChange() (meshes,
+// materials, textures, cameras, the user interface). A frame whose count did
+// not move may show the previous image again.
+std::uint64_t ChangeCount();
+void NoteChange();
+}  // namespace detail
 
 template <class TransformType>
 std::shared_ptr<GameObject> GameObject::CreateWith(std::string name, Transform* parent) {

@@ -34,12 +34,12 @@ class Camera : public Component {
   ~Camera() override;
 
   float orthographicSize() const { return m_size; }
-  void SetOrthographicSize(float size) { m_size = size; }
+  void SetOrthographicSize(float size) { Changed(m_size, size); }
   bool orthographic() const { return true; }
 
   // Normalised viewport: (0, 0, 1, 1) is the whole target.
   const Rect& rect() const { return m_rect; }
-  void SetRect(const Rect& rect) { m_rect = rect; }
+  void SetRect(const Rect& rect) { Changed(m_rect, rect); }
   // The viewport in pixels of the target.
   Rect pixelRect() const;
   int pixelWidth() const;
@@ -48,23 +48,23 @@ class Camera : public Component {
 
   // Cameras draw in increasing depth (cameras with a target texture first).
   float depth() const { return m_depth; }
-  void SetDepth(float depth) { m_depth = depth; }
+  void SetDepth(float depth) { Changed(m_depth, depth); }
 
   // Bit n set: objects on layer n are drawn.
   int cullingMask() const { return m_cullingMask; }
-  void SetCullingMask(int mask) { m_cullingMask = mask; }
+  void SetCullingMask(int mask) { Changed(m_cullingMask, mask); }
 
   CameraClearFlags clearFlags() const { return m_clearFlags; }
-  void SetClearFlags(CameraClearFlags flags) { m_clearFlags = flags; }
+  void SetClearFlags(CameraClearFlags flags) { Changed(m_clearFlags, flags); }
   Color backgroundColor() const { return m_background; }
-  void SetBackgroundColor(const Color& c) { m_background = c; }
+  void SetBackgroundColor(const Color& c) { Changed(m_background, c); }
 
   // Kept for templates; nothing is clipped by depth.
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
 
   const std::shared_ptr<RenderTexture>& targetTexture() const { return m_target; }
-  void SetTargetTexture(std::shared_ptr<RenderTexture> target) { m_target = std::move(target); }
+  void SetTargetTexture(std::shared_ptr<RenderTexture> target) { Changed(m_target, std::move(target)); }
 
   // Conversions (z of a screen or viewport point: distance along the view).
   Vector3 ScreenToWorldPoint(Vector3 screen) const;
@@ -88,6 +88,12 @@ class Camera : public Component {
   static int allCamerasCount() { return static_cast<int>(allCameras().size()); }
 
  private:
+  template <class T, class V>
+  static void Changed(T& field, V&& value) {
+    if (field == value) return;
+    field = std::forward<V>(value);
+    detail::NoteChange();
+  }
   float m_size = 5.0f;
   Rect m_rect{0, 0, 1, 1};
   float m_depth = 0.0f;

@@ -12,6 +12,7 @@
 #include "engine/render/image_codec.h"
 #include "engine/render/material.h"
 #include "engine/render/render_context.h"
+#include "engine/render/renderer.h"
 #include "engine/render/screen.h"
 #include "engine/render/texture.h"
 #include "engine/slots.h"
@@ -37,7 +38,7 @@ Graphics::Graphics(App& app, GraphicsOptions options) : m_app(app), m_dpi(option
   auto& current = m_app.Slots().Get<CurrentGraphics>();
   m_previous = current.graphics;
   current.graphics = this;
-  m_hook = m_app.AddHook(FramePhase::Render, [this] { RenderFrame(true); });
+  m_hook = m_app.AddHook(FramePhase::Render, [this] { UpdateFrame(); });
 }
 
 Graphics::~Graphics() {
@@ -96,7 +97,10 @@ std::shared_ptr<Texture2D> ScreenCapture::CaptureScreenshotAsTexture() {
 void Graphics::SetScreenSize(int width, int height) {
   width = std::clamp(width, 1, kMaxTextureSize);
   height = std::clamp(height, 1, kMaxTextureSize);
-  if (width != m_screen.width() || height != m_screen.height()) m_screen.Resize(width, height);
+  if (width != m_screen.width() || height != m_screen.height()) {
+    m_screen.Resize(width, height);
+    m_drawn = false;
+  }
 }
 
 void Graphics::AttachWindow(SDL_Window* window, SDL_Renderer* renderer) {
@@ -154,13 +158,38 @@ void Graphics::RenderFrame(bool present) {
     }
   }
   RenderTexture::CollectTemporaries(Time::frameCount());
+  // Changes made while drawing (a glyph texture's filter) are in this image.
+  m_drawn = true;
+  m_drawnChanges = detail::ChangeCount();
+  m_drawnWidth = m_screen.width();
+  m_drawnHeight = m_screen.height();
   if (present) Present();
 }
 
-void Graphics::Present() {
+bool Graphics::Still() const {
+  if (!m_drawn || m_drawnChanges != detail::ChangeCount()) return false;
+  if (m_drawnWidth != m_screen.width() || m_drawnHeight != m_screen.height()) return false;
+  if (std::any_of(m_overlays.begin(), m_overlays.end(), [](const Overlay& o) { return !o.tracksChanges; }))
+    return false;
+  return !detail::AnyUntrackedRenderer();
+}
+
+void Graphics::UpdateFrame() {
+  FollowWindowSize();
+  if (!Still()) {
+    RenderFrame(true);
+    return;
+  }
+  ++m_stillFrames;
+  RenderTexture::CollectTemporaries(Time::frameCount());
+  Present(false);
+}
+
+void Graphics::Present(bool upload) {
   if (!m_window || !m_windowRenderer) return;
   const int w = m_screen.width(), h = m_screen.height();
   if (!m_windowTexture || m_textureWidth != w || m_textureHeight != h) {
+    upload = true;
     if (m_windowTexture) SDL_DestroyTexture(m_windowTexture);
     // ABGR8888 is r, g, b, a in memory on a little-endian machine: our layout.
     m_windowTexture = SDL_CreateTexture(m_windowRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
@@ -171,7 +200,7 @@ void Graphics::Present() {
     m_textureWidth = w;
     m_textureHeight = h;
   }
-  SDL_UpdateTexture(m_windowTexture, nullptr, m_screen.data(), w * 4);
+  if (upload) SDL_UpdateTexture(m_windowTexture, nullptr, m_screen.data(), w * 4);
   SDL_RenderClear(m_windowRenderer);
   // The one flip: row 0 is the bottom of the screen surface, the top of the window.
   SDL_RenderCopyEx(m_windowRenderer, m_windowTexture, nullptr, nullptr, 0.0, nullptr, SDL_FLIP_VERTICAL);
@@ -240,15 +269,17 @@ bool Graphics::WriteScreenImage(const std::filesystem::path& path) const {
   return WriteScreenPNG(path);
 }
 
-Graphics::OverlayId Graphics::AddOverlay(int order, std::function<void(RenderContext&)> draw) {
+Graphics::OverlayId Graphics::AddOverlay(int order, std::function<void(RenderContext&)> draw, bool tracksChanges) {
+  m_drawn = false;
   const OverlayId id = ++m_nextOverlay;
   auto it = std::upper_bound(m_overlays.begin(), m_overlays.end(), order,
                              [](int o, const Overlay& e) { return o < e.order; });
-  m_overlays.insert(it, Overlay{id, order, std::move(draw)});
+  m_overlays.insert(it, Overlay{id, order, std::move(draw), tracksChanges});
   return id;
 }
 
 void Graphics::RemoveOverlay(OverlayId id) {
+  m_drawn = false;
   std::erase_if(m_overlays, [id](const Overlay& o) { return o.id == id; });
 }
 
@@ -275,6 +306,7 @@ void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_pt
   raster::Sampler sampler;
   raster::Surface* dst = BlitSetup(source, target, sampler);
   if (!dst) return;
+  detail::NoteChange();
   if (!material) {
     raster::BlitRect(*dst, dst->Bounds(), sampler, 0, 0, 1, 1);
   } else {
@@ -298,6 +330,7 @@ void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_pt
   raster::Sampler sampler;
   raster::Surface* dst = BlitSetup(source, target, sampler);
   if (!dst) return;
+  detail::NoteChange();
   raster::BlitRect(*dst, dst->Bounds(), sampler, offset.x, offset.y, offset.x + scale.x, offset.y + scale.y);
   RenderTexture::SetActive(target);
 }

@@ -66,6 +66,11 @@ class Graphics {
   // overlays; clears to black when there is no camera. Presents to the
   // window when one is attached and `present` is set.
   void RenderFrame(bool present = true);
+  // The frame's drawing (the Render phase): a frame in which nothing it
+  // shows changed presents the previous image without drawing.
+  void UpdateFrame();
+  // Frames UpdateFrame() did not draw.
+  std::uint64_t stillFrames() const { return m_stillFrames; }
 
   // Renders the current frame offscreen and writes it as a PNG (through a
   // temporary file). Logs and returns false on failure.
@@ -80,9 +85,11 @@ class Graphics {
 
   // Screen-space drawing after the cameras (user-interface overlays), in
   // increasing order; equal orders in the order they were added. The context
-  // maps world units to screen pixels one to one.
+  // maps world units to screen pixels one to one. An overlay is drawn every
+  // frame unless `tracksChanges` says that what it draws counts its changes
+  // (see detail::NoteChange).
   using OverlayId = std::uint64_t;
-  OverlayId AddOverlay(int order, std::function<void(RenderContext&)> draw);
+  OverlayId AddOverlay(int order, std::function<void(RenderContext&)> draw, bool tracksChanges = false);
   void RemoveOverlay(OverlayId id);
 
   // Copies `source` into `target` (the screen when null) over the whole
@@ -96,8 +103,9 @@ class Graphics {
                    Vector2 scale, Vector2 offset);
 
  private:
-  void Present();
+  void Present(bool upload = true);
   void FollowWindowSize();
+  bool Still() const;
 
   App& m_app;
   App::HookId m_hook = 0;
@@ -113,10 +121,16 @@ class Graphics {
     OverlayId id;
     int order;
     std::function<void(RenderContext&)> draw;
+    bool tracksChanges;
   };
   std::vector<Overlay> m_overlays;
   OverlayId m_nextOverlay = 0;
   Graphics* m_previous = nullptr;
+  // What the last drawn frame showed: the change count after it, its size.
+  bool m_drawn = false;
+  std::uint64_t m_drawnChanges = 0;
+  int m_drawnWidth = 0, m_drawnHeight = 0;
+  std::uint64_t m_stillFrames = 0;
 };
 
 }  // namespace engine

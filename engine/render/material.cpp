@@ -61,6 +61,7 @@ int Shader::TransparencyId() {
 // ---------------------------------------------------------------- PropertySet
 
 void PropertySet::Set(int id, Value v) {
+  detail::NoteChange();
   for (auto& [key, value] : m_values)
     if (key == id) {
       value = std::move(v);

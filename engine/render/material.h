@@ -28,6 +28,10 @@
 
 namespace engine {
 
+namespace detail {
+void NoteChange();  // engine/object.h
+}  // namespace detail
+
 class Texture;
 
 enum class ShaderKind { VertexColor, Tinted, Textured, Text };
@@ -99,7 +103,10 @@ class Material : public PropertyWriter {
   const std::string& name() const { return m_name; }
   void SetName(std::string name) { m_name = std::move(name); }
   ShaderKind shader() const { return m_shader; }
-  void SetShader(ShaderKind shader) { m_shader = shader; }
+  void SetShader(ShaderKind shader) {
+    m_shader = shader;
+    detail::NoteChange();
+  }
 
   // "_Color" and "_MainTex".
   Color color() const { return GetColor(Shader::ColorId()); }

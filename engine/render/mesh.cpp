@@ -4,11 +4,13 @@
 #include <atomic>
 
 #include "engine/log.h"
+#include "engine/object.h"
 
 namespace engine {
 namespace {
 std::uint64_t NextVersion() {
   static std::atomic<std::uint64_t> counter{0};
+  detail::NoteChange();
   return ++counter;
 }
 }  // namespace

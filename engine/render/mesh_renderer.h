@@ -11,6 +11,7 @@ class MeshRenderer : public Renderer {
  public:
   void Render(RenderContext& context) override;
   Bounds bounds() const override;
+  bool TracksChanges() const override { return true; }
 
  private:
   MeshFilter* Filter() const;

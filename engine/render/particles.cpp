@@ -101,6 +101,7 @@ void ParticleSystem::Update() {
 
 void ParticleSystem::Simulate(float seconds) {
   if (!(seconds > 0.0f)) return;
+  if (!isStopped()) detail::NoteChange();  // the particles move
   // Emission.
   if (m_playing && m_emitting) {
     const float duration = std::max(0.0001f, main.duration);

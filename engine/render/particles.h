@@ -120,6 +120,7 @@ class ParticleSystem : public Renderer {
 
   void Render(RenderContext& context) override;
   Bounds bounds() const override;
+  bool TracksChanges() const override { return true; }
 
  protected:
   void Awake() override;

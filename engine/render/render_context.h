@@ -17,6 +17,43 @@ namespace engine {
 class Camera;
 class Texture;
 class ThreadPool;
+class Transform;
+
+// What a renderer keeps between frames to draw its mesh again without
+// transforming or sorting a triangle: the mesh's runs of triangles with their
+// local bounds, and the triangles in pixels for the last placement, camera,
+// clip and colour. Anything in that key that changes makes it again.
+struct MeshDrawCache {
+  struct LocalRun {
+    Vector3 center, extent;             // local bounds of the run's vertices
+    std::uint32_t firstVertex, vertexCount;  // the vertices its triangles use
+    bool bounded;                       // false: a vertex is not finite
+  };
+  // The mesh's runs (by version).
+  const Mesh* mesh = nullptr;
+  std::uint64_t meshVersion = 0;
+  std::vector<LocalRun> localRuns;
+  // The placement (by transform version).
+  std::uint64_t transformVersion = 0;
+  bool placed = false;
+  Matrix4x4 localToWorld;
+  // The triangles in pixels.
+  bool prepared = false;
+  Matrix4x4 worldToPixel;
+  raster::IntRect clip;
+  Color color;
+  bool useColors = false, useUV = false;
+  std::shared_ptr<raster::PreparedTriangles> triangles;
+};
+
+namespace detail {
+// What cached mesh draws did on this thread (tests and benchmarks read it).
+struct MeshDrawCounters {
+  std::uint64_t verticesTransformed = 0;  // vertices moved into pixels
+  std::uint64_t reused = 0;               // draws that reused their triangles
+};
+MeshDrawCounters& MeshDrawCounts();
+}  // namespace detail
 
 // Where and how a renderer draws during one camera's pass.
 class RenderContext {
@@ -49,6 +86,11 @@ class RenderContext {
   // multiplies the shading's tint.
   void DrawMesh(const Mesh& mesh, const Matrix4x4& localToWorld, const ResolvedShading& shading,
                 const Color& tint = Color::white());
+  // The same for a renderer that keeps `cache` between frames: what did not
+  // change since it was last drawn is neither transformed nor sorted again,
+  // and runs of triangles outside the clip cost nothing.
+  void DrawMesh(const Mesh& mesh, const Transform& placement, const ResolvedShading& shading, const Color& tint,
+                MeshDrawCache& cache);
   // Draws triangles whose vertices are already in pixels; their colours are
   // multiplied by the shading's tint (Tinted ignores them).
   void DrawPixels(std::span<const raster::Vertex> vertices, std::span<const std::uint32_t> indices,
@@ -68,6 +110,8 @@ class RenderContext {
 
   void Submit(std::span<const std::uint32_t> indices, const raster::DrawParams& params,
               const std::shared_ptr<Texture>& texture);
+  bool PrepareDraw(const Mesh& mesh, const ResolvedShading& shading, const Color& tint, raster::DrawParams& params,
+                   raster::Sampler& sampler, Color& color, bool& useColors, bool& useUV) const;
 };
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 #include "engine/render/vector_art_renderer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "engine/log.h"
 #include "engine/render/texture.h"
@@ -72,25 +74,19 @@ void RenderContext::Submit(std::span<const std::uint32_t> indices, const raster:
     raster::DrawTriangles(m_surface, m_transformed, indices, params);
 }
 
-void RenderContext::DrawMesh(const Mesh& mesh, const Matrix4x4& localToWorld, const ResolvedShading& shading,
-                             const Color& tint) {
-  if (mesh.vertices().empty() || mesh.triangles().size() < 3) return;
-  if (FullyTransparent(shading, tint)) return;
-  const Matrix4x4 m = m_worldToPixel * localToWorld;
-  if (!BoxVisible(mesh.bounds(), m, m_clip)) return;
+namespace {
 
+// Vertices [first, end) of a mesh into pixels with their colours and uv.
+void TransformVertices(const Mesh& mesh, const Matrix4x4& m, const Color& t, bool useColors, bool useUV,
+                       std::size_t first, std::size_t end, raster::Vertex* out) {
   const auto& verts = mesh.vertices();
   const auto& colors = mesh.colors();
   const auto& uv = mesh.uv();
-  const bool useColors = shading.shader != ShaderKind::Tinted && colors.size() == verts.size();
-  const bool useUV = uv.size() == verts.size();
-  const Color t = shading.tint * tint;
-  m_transformed.resize(verts.size());
   const float m00 = m.m[0][0], m10 = m.m[1][0], m20 = m.m[2][0], m30 = m.m[3][0];
   const float m01 = m.m[0][1], m11 = m.m[1][1], m21 = m.m[2][1], m31 = m.m[3][1];
-  for (std::size_t i = 0; i < verts.size(); ++i) {
+  for (std::size_t i = first; i < end; ++i) {
     const Vector3& p = verts[i];
-    raster::Vertex& v = m_transformed[i];
+    raster::Vertex& v = out[i];
     v.x = m00 * p.x + m10 * p.y + m20 * p.z + m30;
     v.y = m01 * p.x + m11 * p.y + m21 * p.z + m31;
     if (useUV) {
@@ -101,9 +97,74 @@ void RenderContext::DrawMesh(const Mesh& mesh, const Matrix4x4& localToWorld, co
     }
     v.color = useColors ? colors[i] * t : t;
   }
-  raster::DrawParams params;
+}
+
+thread_local detail::MeshDrawCounters t_meshDrawCounts;
+
+bool SameMatrix(const Matrix4x4& a, const Matrix4x4& b) { return std::memcmp(a.m, b.m, sizeof a.m) == 0; }
+
+// The mesh's runs of triangles with the local bounds of the vertices each uses.
+void FindLocalRuns(const Mesh& mesh, std::vector<MeshDrawCache::LocalRun>& out) {
+  out.clear();
+  const auto& verts = mesh.vertices();
+  const auto& tris = mesh.triangles();
+  const std::size_t n = verts.size();
+  const std::size_t triangles = tris.size() / 3;
+  constexpr std::size_t kRun = raster::PreparedTriangles::kRunTriangles;
+  for (std::size_t t0 = 0; t0 < triangles; t0 += kRun) {
+    const std::size_t t1 = std::min(triangles, t0 + kRun);
+    std::size_t lo = n, hi = 0;
+    for (std::size_t i = 3 * t0; i < 3 * t1; ++i) {
+      const auto v = static_cast<std::size_t>(static_cast<std::uint32_t>(tris[i]));
+      if (v >= n) continue;
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+    MeshDrawCache::LocalRun run{{}, {}, 0, 0, true};
+    if (lo <= hi) {
+      run.firstVertex = static_cast<std::uint32_t>(lo);
+      run.vertexCount = static_cast<std::uint32_t>(hi - lo + 1);
+      Vector3 mn = verts[lo], mx = verts[lo];
+      for (std::size_t v = lo; v <= hi; ++v) {
+        const Vector3& p = verts[v];
+        if (!(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))) run.bounded = false;
+        mn = {std::min(mn.x, p.x), std::min(mn.y, p.y), std::min(mn.z, p.z)};
+        mx = {std::max(mx.x, p.x), std::max(mx.y, p.y), std::max(mx.z, p.z)};
+      }
+      run.center = (mn + mx) * 0.5f;
+      run.extent = (mx - mn) * 0.5f;
+    }
+    out.push_back(run);
+  }
+}
+
+// Whether a local box may reach into the clip under m (with a pixel to spare).
+bool RunMayShow(const MeshDrawCache::LocalRun& run, const Matrix4x4& m, const raster::IntRect& clip) {
+  if (!run.bounded) return true;
+  const Vector3 c = run.center, e = run.extent;
+  const float cx = m.m[0][0] * c.x + m.m[1][0] * c.y + m.m[2][0] * c.z + m.m[3][0];
+  const float cy = m.m[0][1] * c.x + m.m[1][1] * c.y + m.m[2][1] * c.z + m.m[3][1];
+  const float ex = std::fabs(m.m[0][0]) * e.x + std::fabs(m.m[1][0]) * e.y + std::fabs(m.m[2][0]) * e.z + 2.0f;
+  const float ey = std::fabs(m.m[0][1]) * e.x + std::fabs(m.m[1][1]) * e.y + std::fabs(m.m[2][1]) * e.z + 2.0f;
+  if (!(std::isfinite(cx) && std::isfinite(cy) && std::isfinite(ex) && std::isfinite(ey))) return true;
+  return cx + ex > static_cast<float>(clip.x0) && cx - ex < static_cast<float>(clip.x1) &&
+         cy + ey > static_cast<float>(clip.y0) && cy - ey < static_cast<float>(clip.y1);
+}
+
+}  // namespace
+
+detail::MeshDrawCounters& detail::MeshDrawCounts() { return t_meshDrawCounts; }
+
+bool RenderContext::PrepareDraw(const Mesh& mesh, const ResolvedShading& shading, const Color& tint,
+                                raster::DrawParams& params, raster::Sampler& sampler, Color& color, bool& useColors,
+                                bool& useUV) const {
+  if (mesh.vertices().empty() || mesh.triangles().size() < 3) return false;
+  if (FullyTransparent(shading, tint)) return false;
+  const std::size_t n = mesh.vertices().size();
+  useColors = shading.shader != ShaderKind::Tinted && mesh.colors().size() == n;
+  useUV = mesh.uv().size() == n;
+  color = shading.tint * tint;
   params.clip = m_clip;
-  raster::Sampler sampler;
   if (shading.shader == ShaderKind::Textured || shading.shader == ShaderKind::Text) {
     if (shading.texture) {
       sampler = shading.texture->MakeSampler();
@@ -111,9 +172,90 @@ void RenderContext::DrawMesh(const Mesh& mesh, const Matrix4x4& localToWorld, co
       params.texture = &sampler;
     }
   }
+  return true;
+}
+
+void RenderContext::DrawMesh(const Mesh& mesh, const Matrix4x4& localToWorld, const ResolvedShading& shading,
+                             const Color& tint) {
+  raster::DrawParams params;
+  raster::Sampler sampler;
+  Color t;
+  bool useColors = false, useUV = false;
+  if (!PrepareDraw(mesh, shading, tint, params, sampler, t, useColors, useUV)) return;
+  const Matrix4x4 m = m_worldToPixel * localToWorld;
+  if (!BoxVisible(mesh.bounds(), m, m_clip)) return;
+  m_transformed.resize(mesh.vertices().size());
+  TransformVertices(mesh, m, t, useColors, useUV, 0, m_transformed.size(), m_transformed.data());
   const auto& tris = mesh.triangles();
   Submit(std::span<const std::uint32_t>(reinterpret_cast<const std::uint32_t*>(tris.data()), tris.size()), params,
          shading.texture);
+}
+
+void RenderContext::DrawMesh(const Mesh& mesh, const Transform& placement, const ResolvedShading& shading,
+                             const Color& tint, MeshDrawCache& cache) {
+  raster::DrawParams params;
+  raster::Sampler sampler;
+  Color t;
+  bool useColors = false, useUV = false;
+  if (!PrepareDraw(mesh, shading, tint, params, sampler, t, useColors, useUV)) return;
+  const std::uint64_t transformVersion = placement.Version();
+  if (!cache.placed || cache.transformVersion != transformVersion) {
+    const Matrix4x4 localToWorld = placement.localToWorldMatrix();
+    if (!cache.placed || !SameMatrix(localToWorld, cache.localToWorld)) cache.prepared = false;
+    cache.localToWorld = localToWorld;
+    cache.transformVersion = transformVersion;
+    cache.placed = true;
+  }
+  bool meshChanged = false;
+  if (cache.mesh != &mesh || cache.meshVersion != mesh.version()) {
+    meshChanged = true;
+    FindLocalRuns(mesh, cache.localRuns);
+    cache.mesh = &mesh;
+    cache.meshVersion = mesh.version();
+    cache.prepared = false;
+  }
+  if (!cache.prepared || !SameMatrix(cache.worldToPixel, m_worldToPixel) || !(cache.clip == m_clip) ||
+      !(cache.color == t) || cache.useColors != useColors || cache.useUV != useUV) {
+    const Matrix4x4 m = m_worldToPixel * cache.localToWorld;
+    // A list that has not drawn yet may still read the old triangles.
+    if (!cache.triangles || cache.triangles.use_count() > 1) {
+      auto fresh = std::make_shared<raster::PreparedTriangles>();
+      cache.triangles = std::move(fresh);
+      meshChanged = true;
+    }
+    raster::PreparedTriangles& out = *cache.triangles;
+    out.ClearRuns();
+    const auto& tris = mesh.triangles();
+    if (meshChanged)
+      out.indices.assign(tris.begin(), tris.begin() + static_cast<std::ptrdiff_t>(tris.size() / 3 * 3));
+    out.vertices.resize(mesh.vertices().size());
+    const raster::IntRect clip = m_clip.Intersect(m_surface.Bounds());
+    if (!clip.Empty() && BoxVisible(mesh.bounds(), m, m_clip)) {
+      constexpr std::size_t kRun = raster::PreparedTriangles::kRunTriangles;
+      const std::size_t triangles = tris.size() / 3;
+      for (std::size_t r = 0; r < cache.localRuns.size(); ++r) {
+        const MeshDrawCache::LocalRun& run = cache.localRuns[r];
+        if (run.vertexCount == 0 || !RunMayShow(run, m, clip)) continue;
+        TransformVertices(mesh, m, t, useColors, useUV, run.firstVertex, run.firstVertex + run.vertexCount,
+                          out.vertices.data());
+        t_meshDrawCounts.verticesTransformed += run.vertexCount;
+        out.AddRuns(clip, r * kRun, std::min(kRun, triangles - r * kRun));
+      }
+    }
+    cache.worldToPixel = m_worldToPixel;
+    cache.clip = m_clip;
+    cache.color = t;
+    cache.useColors = useColors;
+    cache.useUV = useUV;
+    cache.prepared = true;
+  } else {
+    ++t_meshDrawCounts.reused;
+  }
+  if (cache.triangles->runs.empty()) return;
+  if (m_deferred)
+    m_deferred->AddPrepared(cache.triangles, params, params.texture ? shading.texture : nullptr);
+  else
+    raster::DrawPrepared(m_surface, *cache.triangles, params);
 }
 
 void RenderContext::DrawPixels(std::span<const raster::Vertex> vertices, std::span<const std::uint32_t> indices,
@@ -152,6 +294,12 @@ struct RendererList {
 
 const std::vector<Renderer*>& detail::AllRenderers() { return World().Get<RendererList>().renderers; }
 
+bool detail::AnyUntrackedRenderer() {
+  for (const Renderer* r : AllRenderers())
+    if (!r->TracksChanges() && r->enabled() && !r->IsDestroyed()) return true;
+  return false;
+}
+
 Renderer::Renderer() {
   auto& r = World().Get<RendererList>().renderers;
   m_registrySlot = r.size();
@@ -170,6 +318,7 @@ Renderer::~Renderer() {
 
 std::shared_ptr<Material> Renderer::material() {
   if (!m_ownMaterial) {
+    detail::NoteChange();
     m_material = m_material ? m_material->Clone() : std::make_shared<Material>();
     m_ownMaterial = true;
   }
@@ -177,11 +326,15 @@ std::shared_ptr<Material> Renderer::material() {
 }
 
 void Renderer::SetMaterial(std::shared_ptr<Material> material) {
+  detail::NoteChange();
   m_material = std::move(material);
   m_ownMaterial = true;
 }
 
-void Renderer::SetPropertyBlock(const MaterialPropertyBlock& block) { m_block = block.properties(); }
+void Renderer::SetPropertyBlock(const MaterialPropertyBlock& block) {
+  m_block = block.properties();
+  detail::NoteChange();
+}
 
 void Renderer::GetPropertyBlock(MaterialPropertyBlock& block) const { block.CopyFrom(m_block); }
 
@@ -205,7 +358,7 @@ void MeshRenderer::Render(RenderContext& context) {
   if (!filter || !filter->sharedMesh()) return;
   ResolvedShading shading = Shading();
   if (!sharedMaterial()) shading.shader = ShaderKind::VertexColor;
-  context.DrawMesh(*filter->sharedMesh(), transform()->localToWorldMatrix(), shading);
+  context.DrawMesh(*filter->sharedMesh(), *transform(), shading, Color::white(), m_drawCache);
 }
 
 Bounds MeshRenderer::bounds() const {
@@ -284,7 +437,7 @@ void VectorArtRenderer::Render(RenderContext& context) {
   if (!m_mesh || m_mesh->vertices().empty()) return;
   ResolvedShading shading = Shading();
   if (!sharedMaterial()) shading.shader = ShaderKind::VertexColor;
-  context.DrawMesh(*m_mesh, transform()->localToWorldMatrix(), shading, m_tint);
+  context.DrawMesh(*m_mesh, *transform(), shading, m_tint, m_drawCache);
 }
 
 Bounds VectorArtRenderer::bounds() const {

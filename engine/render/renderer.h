@@ -31,7 +31,10 @@ class Renderer : public Component {
 
   // The material all renderers using it share.
   const std::shared_ptr<Material>& sharedMaterial() const { return m_material; }
-  void SetSharedMaterial(std::shared_ptr<Material> material) { m_material = std::move(material); }
+  void SetSharedMaterial(std::shared_ptr<Material> material) {
+    m_material = std::move(material);
+    detail::NoteChange();
+  }
   // This renderer's own material: a copy of the shared one, made on first use.
   std::shared_ptr<Material> material();
   void SetMaterial(std::shared_ptr<Material> material);
@@ -46,6 +49,11 @@ class Renderer : public Component {
 
   // Draws into the context (called by the camera's pass).
   virtual void Render(RenderContext& context) = 0;
+  // True when everything Render() reads changes through calls that count
+  // as a change (detail::NoteChange): a frame with no change may then show
+  // the previous image. A renderer that draws from state of its own keeps
+  // the default, and every frame is drawn while it lives.
+  virtual bool TracksChanges() const { return false; }
   // The world point whose view depth sorts this renderer (its position).
   virtual Vector3 SortPosition() const;
 
@@ -57,6 +65,8 @@ class Renderer : public Component {
   bool allowOcclusionWhenDynamic = true;
 
  protected:
+  // Kept by renderers that draw a mesh, from frame to frame.
+  MeshDrawCache m_drawCache;
   ResolvedShading Shading() const { return ResolveShading(m_material.get(), m_block.Empty() ? nullptr : &m_block); }
 
  private:
@@ -72,6 +82,8 @@ const std::shared_ptr<Material>& DefaultVertexColorMaterial();
 namespace detail {
 // Every live renderer (in no particular order).
 const std::vector<Renderer*>& AllRenderers();
+// Whether an enabled live renderer draws from state whose changes are not counted.
+bool AnyUntrackedRenderer();
 }  // namespace detail
 
 }  // namespace engine

@@ -18,9 +18,15 @@ class Sprite;
 class SpriteRenderer : public Renderer {
  public:
   const std::shared_ptr<ui::Sprite>& sprite() const { return m_sprite; }
-  void SetSprite(std::shared_ptr<ui::Sprite> sprite) { m_sprite = std::move(sprite); }
+  void SetSprite(std::shared_ptr<ui::Sprite> sprite) {
+    m_sprite = std::move(sprite);
+    detail::NoteChange();
+  }
   Color color() const { return m_color; }
-  void SetColor(const Color& c) { m_color = c; }
+  void SetColor(const Color& c) {
+    m_color = c;
+    detail::NoteChange();
+  }
   bool flipX = false;
   bool flipY = false;
 

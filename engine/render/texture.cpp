@@ -10,6 +10,14 @@
 #include "engine/slots.h"
 
 namespace engine {
+
+namespace {
+// Recorded draws may read the pixels about to change; the next frame shows them.
+void PixelsChanging() {
+  raster::FlushPendingDraws();
+  detail::NoteChange();
+}
+}  // namespace
 namespace {
 
 int BytesPerPixel(TextureFormat f) {
@@ -164,7 +172,7 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, bool /*mipChai
 }
 
 void Texture2D::Allocate(int width, int height, TextureFormat format) {
-  raster::FlushPendingDraws();  // recorded draws may read these pixels
+  PixelsChanging();
   if (width < 1 || height < 1 || width > kMaxTextureSize || height > kMaxTextureSize) {
     Log::Error("Texture2D: size " + std::to_string(width) + " x " + std::to_string(height) +
                " is out of range; clamped to 1.." + std::to_string(kMaxTextureSize));
@@ -368,7 +376,7 @@ void Texture2D::SetPixels32(int x, int y, int blockWidth, int blockHeight, std::
 }
 
 bool Texture2D::LoadRawTextureData(std::span<const std::uint8_t> data) {
-  raster::FlushPendingDraws();  // recorded draws may read these pixels
+  PixelsChanging();
   if (!CheckReadable("LoadRawTextureData")) return false;
   const std::size_t expected = RawDataSize(m_format, m_width, m_height);
   if (data.size() != expected) {
@@ -382,7 +390,7 @@ bool Texture2D::LoadRawTextureData(std::span<const std::uint8_t> data) {
 }
 
 void Texture2D::Apply(bool /*updateMipmaps*/, bool makeNoLongerReadable) {
-  raster::FlushPendingDraws();  // recorded draws may read these pixels
+  PixelsChanging();
   if (!CheckReadable("Apply")) return;
   std::vector<Color32> px;
   DecodeAll(px);
@@ -414,7 +422,7 @@ bool Texture2D::Reinitialize(int width, int height, TextureFormat format, bool /
 }
 
 void Texture2D::ReadPixels(const Rect& source, int destX, int destY, bool /*recalculateMipMaps*/) {
-  raster::FlushPendingDraws();  // recorded draws may read these pixels
+  PixelsChanging();
   if (!CheckWritable("ReadPixels")) return;
   const auto activeTarget = RenderTexture::active();
   const raster::Surface* src = activeTarget ? &activeTarget->surface() : detail::ScreenSurface();
@@ -443,7 +451,7 @@ void Texture2D::ReadPixels(const Rect& source, int destX, int destY, bool /*reca
 }
 
 bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes, bool markNonReadable) {
-  raster::FlushPendingDraws();  // recorded draws may read these pixels
+  PixelsChanging();
   if (m_destroyed) {
     Log::Error("LoadImage: the texture has been destroyed");
     return false;
@@ -494,7 +502,7 @@ std::vector<std::uint8_t> Texture2D::EncodeToJPG(int quality) const {
 }
 
 void Texture2D::Destroy() {
-  raster::FlushPendingDraws();  // recorded draws may read these pixels
+  PixelsChanging();
   Texture::Destroy();
   std::vector<std::uint8_t>().swap(m_data);
   std::vector<std::uint32_t>().swap(m_gpu);
@@ -587,7 +595,7 @@ std::shared_ptr<RenderTexture> RenderTexture::active() {
 void RenderTexture::SetActive(std::shared_ptr<RenderTexture> texture) { State().active = std::move(texture); }
 
 void RenderTexture::Destroy() {
-  raster::FlushPendingDraws();  // recorded draws may read these pixels
+  PixelsChanging();
   Texture::Destroy();
   m_surface.Resize(0, 0);
 }

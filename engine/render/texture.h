@@ -23,6 +23,10 @@
 
 namespace engine {
 
+namespace detail {
+void NoteChange();  // engine/object.h
+}  // namespace detail
+
 // Pixel formats, with the numeric values the record files store (the
 // original engine's numbering):
 //   Alpha8     = 1   one byte: alpha (drawn and read as white with that alpha)
@@ -66,9 +70,15 @@ class Texture : public std::enable_shared_from_this<Texture> {
   int width() const { return m_width; }
   int height() const { return m_height; }
   FilterMode filterMode() const { return m_filter; }
-  void SetFilterMode(FilterMode mode) { m_filter = mode; }
+  void SetFilterMode(FilterMode mode) {
+    if (m_filter != mode) detail::NoteChange();
+    m_filter = mode;
+  }
   TextureWrapMode wrapMode() const { return m_wrap; }
-  void SetWrapMode(TextureWrapMode mode) { m_wrap = mode; }
+  void SetWrapMode(TextureWrapMode mode) {
+    if (m_wrap != mode) detail::NoteChange();
+    m_wrap = mode;
+  }
 
   const std::string& name() const { return m_name; }
   void SetName(std::string name) { m_name = std::move(name); }

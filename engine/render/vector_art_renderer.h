@@ -37,7 +37,10 @@ class VectorArtRenderer : public Renderer {
   void SetGraphic(VectorGraphic graphic);
 
   Color tint() const { return m_tint; }
-  void SetTint(const Color& tint) { m_tint = tint; }
+  void SetTint(const Color& tint) {
+    m_tint = tint;
+    detail::NoteChange();
+  }
 
   // Recolours one shape: rewrites only its vertex colours. Out-of-range
   // indices are ignored (false).
@@ -52,6 +55,7 @@ class VectorArtRenderer : public Renderer {
 
   void Render(RenderContext& context) override;
   Bounds bounds() const override;
+  bool TracksChanges() const override { return true; }
 
  private:
   VectorGraphic m_graphic;

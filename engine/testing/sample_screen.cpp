@@ -59,6 +59,25 @@ std::shared_ptr<Texture2D> Picture(int seed) {
   return tex;
 }
 
+// A detailed picture of n × n: neighbouring texels differ, as in a photo.
+std::shared_ptr<Texture2D> DetailedPicture(int seed, int n) {
+  auto tex = Texture2D::Create(n, n, TextureFormat::RGB24);
+  std::vector<Color32> px(static_cast<std::size_t>(n) * n);
+  std::uint32_t h = 0x9E3779B9u * static_cast<std::uint32_t>(seed + 1);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      h ^= h << 13, h ^= h >> 17, h ^= h << 5;
+      const int grain = static_cast<int>(h & 31u);
+      px[static_cast<std::size_t>(y) * n + x] = {static_cast<std::uint8_t>((x * 255 / n + seed * 37 + grain) & 255),
+                                                  static_cast<std::uint8_t>((y * 255 / n + grain) & 255),
+                                                  static_cast<std::uint8_t>((seed * 91 + (x ^ y) + grain) & 255), 255};
+    }
+  tex->SetPixels32(px);
+  tex->Apply();
+  tex->SetName("sample preview");
+  return tex;
+}
+
 // A white square with rounded corners for 9-slicing.
 std::shared_ptr<Sprite> RoundedSprite() {
   const int n = 48, r = 16;
@@ -205,7 +224,8 @@ std::shared_ptr<GameObject> BuildSampleScreen(const SampleScreenOptions& options
     RectTransform* pic = Make("Preview", c);
     Stretch(pic, 20, 90, 20, 20);
     auto* raw = pic->gameObject()->AddComponent<RawImage>();
-    raw->SetTexture(pictures[static_cast<std::size_t>(i) % pictures.size()]);
+    raw->SetTexture(options.distinctPreviewSize > 0 ? DetailedPicture(i, options.distinctPreviewSize)
+                                                    : pictures[static_cast<std::size_t>(i) % pictures.size()]);
     raw->SetRaycastTarget(false);
     RectTransform* caption = Make("Caption", c);
     caption->SetAnchors({0, 0}, {1, 0});

@@ -12,6 +12,9 @@ namespace engine::ui {
 struct SampleScreenOptions {
   int cells = 24;
   int columns = 2;
+  // Each cell's preview is its own photo-like picture of this size (a real
+  // library's previews); 0: seven small pictures shared by all cells.
+  int distinctPreviewSize = 0;
 };
 
 // Builds the screen (an overlay canvas, its scaler and an event system) in

@@ -48,7 +48,7 @@ void EnsureOverlay() {
   auto token = std::make_shared<int>(0);
   s.graphicsToken = token;
   s.graphics = g;
-  s.overlay = g->AddOverlay(0, [token](RenderContext& context) { detail::DrawOverlays(context); });
+  s.overlay = g->AddOverlay(0, [token](RenderContext& context) { detail::DrawOverlays(context); }, true);
 }
 
 void LayoutPhase() {
@@ -317,6 +317,7 @@ void CanvasGroup::SetAlpha(float a) {
   a = std::clamp(a, 0.0f, 1.0f);
   if (m_alpha == a) return;
   m_alpha = a;
+  engine::detail::NoteChange();
 }
 
 void CanvasGroup::SetInteractable(bool v) {

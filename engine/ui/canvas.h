@@ -36,19 +36,43 @@ class Canvas : public Renderer {
   ~Canvas() override;
 
   RenderMode renderMode() const { return m_renderMode; }
-  void SetRenderMode(RenderMode mode) { m_renderMode = mode; }
+  void SetRenderMode(RenderMode mode) {
+    if (m_renderMode == (mode)) return;
+    m_renderMode = mode;
+    engine::detail::NoteChange();
+  }
   Camera* worldCamera() const { return m_camera.get(); }
-  void SetWorldCamera(Camera* camera) { m_camera = camera; }
+  void SetWorldCamera(Camera* camera) {
+    if (m_camera == (camera)) return;
+    m_camera = camera;
+    engine::detail::NoteChange();
+  }
   float planeDistance() const { return m_planeDistance; }
-  void SetPlaneDistance(float d) { m_planeDistance = d; }
+  void SetPlaneDistance(float d) {
+    if (m_planeDistance == (d)) return;
+    m_planeDistance = d;
+    engine::detail::NoteChange();
+  }
   int sortingOrder() const { return m_sortingOrder; }
-  void SetSortingOrder(int order) { m_sortingOrder = order; }
+  void SetSortingOrder(int order) {
+    if (m_sortingOrder == (order)) return;
+    m_sortingOrder = order;
+    engine::detail::NoteChange();
+  }
   bool overrideSorting() const { return m_overrideSorting; }
-  void SetOverrideSorting(bool v) { m_overrideSorting = v; }
+  void SetOverrideSorting(bool v) {
+    if (m_overrideSorting == (v)) return;
+    m_overrideSorting = v;
+    engine::detail::NoteChange();
+  }
 
   // Pixels per canvas unit (set by a CanvasScaler when there is one).
   float scaleFactor() const;
-  void SetScaleFactor(float f) { m_scaleFactor = f > 0 ? f : 1.0f; }
+  void SetScaleFactor(float f) {
+    if (m_scaleFactor == (f > 0 ? f : 1.0f)) return;
+    m_scaleFactor = f > 0 ? f : 1.0f;
+    engine::detail::NoteChange();
+  }
   float referencePixelsPerUnit() const { return m_referencePixelsPerUnit; }
   void SetReferencePixelsPerUnit(float v) { m_referencePixelsPerUnit = v; }
 
@@ -76,6 +100,7 @@ class Canvas : public Renderer {
   // Camera pass: a ScreenSpaceCamera canvas draws when its camera renders; a
   // WorldSpace canvas in every camera that sees it.
   void Render(RenderContext& context) override;
+  bool TracksChanges() const override { return true; }
   Vector3 SortPosition() const override;
   Bounds bounds() const override;
 

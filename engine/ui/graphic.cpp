@@ -56,7 +56,10 @@ void Graphic::SetColor(const Color& c) {
   SetVerticesDirty();
 }
 
-void Graphic::SetMaterial(std::shared_ptr<Material> m) { m_material = std::move(m); }
+void Graphic::SetMaterial(std::shared_ptr<Material> m) {
+  m_material = std::move(m);
+  engine::detail::NoteChange();
+}
 
 std::shared_ptr<Material> Graphic::materialForRendering() {
   std::shared_ptr<Material> m = m_material;
@@ -85,6 +88,7 @@ void Graphic::SetAllDirty() {
 }
 
 void Graphic::SetVerticesDirty() {
+  engine::detail::NoteChange();
   m_verticesDirty = true;
   if (RectTransform* rt = rectTransform()) rt->MarkBoundsDirty();
 }
@@ -164,6 +168,7 @@ void Graphic::CrossFadeColor(const Color& target, float duration, bool /*ignoreT
   if (!useAlpha && !useRGB) return;
   if (duration <= 0 || !IsActive()) {
     m_rendererColor = Blend(m_rendererColor, target, 1.0f, useAlpha, useRGB);
+    engine::detail::NoteChange();
     return;
   }
   if (m_rendererColor == Blend(m_rendererColor, target, 1.0f, useAlpha, useRGB)) return;
@@ -188,6 +193,7 @@ void Graphic::TickCrossFades(float dt) {
     f.elapsed += dt;
     const float t = std::clamp(f.elapsed / f.duration, 0.0f, 1.0f);
     g->m_rendererColor = Blend(f.start, f.target, t, f.useAlpha, f.useRGB);
+    engine::detail::NoteChange();
     if (t >= 1.0f) {
       fades.erase(fades.begin() + static_cast<std::ptrdiff_t>(i));
       continue;

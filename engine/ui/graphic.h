@@ -107,7 +107,10 @@ class Graphic : public UIBehaviour {
 
   // The renderer colour that cross-fades animate; multiplies color().
   Color rendererColor() const { return m_rendererColor; }
-  void SetRendererColor(const Color& c) { m_rendererColor = c; }
+  void SetRendererColor(const Color& c) {
+    m_rendererColor = c;
+    engine::detail::NoteChange();
+  }
   float GetAlpha() const { return m_rendererColor.a; }
   void SetAlpha(float a) { m_rendererColor.a = a; }
   // Fades the renderer colour to `target` over `duration` seconds (at once

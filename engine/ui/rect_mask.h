@@ -20,7 +20,10 @@ class RectMask2D : public UIBehaviour {
     float left = 0, bottom = 0, right = 0, top = 0;
   };
   const Padding& padding() const { return m_padding; }
-  void SetPadding(const Padding& p) { m_padding = p; }
+  void SetPadding(const Padding& p) {
+    m_padding = p;
+    engine::detail::NoteChange();
+  }
   // The clip rectangle in local space.
   Rect clipRect() const;
 
@@ -38,7 +41,11 @@ class RectMask2D : public UIBehaviour {
 class Mask : public UIBehaviour, public IMaterialModifier {
  public:
   bool showMaskGraphic() const { return m_showMaskGraphic; }
-  void SetShowMaskGraphic(bool v) { m_showMaskGraphic = v; }
+  void SetShowMaskGraphic(bool v) {
+    if (m_showMaskGraphic == v) return;
+    m_showMaskGraphic = v;
+    engine::detail::NoteChange();
+  }
   Graphic* graphic() const;
 
   // The material the mask graphic draws with (the base one by default).

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 
+#include <sched.h>
+
 #include "engine/thread_pool.h"
 
 namespace engine::raster {
@@ -164,14 +166,18 @@ inline std::uint32_t Bilinear4(std::uint32_t p00, std::uint32_t p10, std::uint32
                                std::uint32_t wx, std::uint32_t wy) {
   if ((p00 == p10 && p01 == p11) || wx == 0) return (p00 == p01 || wy == 0) ? p00 : LerpRows(p00, p01, wy);
   if ((p00 == p01 && p10 == p11) || wy == 0) return LerpRows(p00, p10, wx);
-  const std::uint32_t w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy), w01 = (256 - wx) * wy, w11 = wx * wy;
-  std::uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const std::uint32_t c = ((p00 >> shift) & 0xFFu) * w00 + ((p10 >> shift) & 0xFFu) * w10 +
-                            ((p01 >> shift) & 0xFFu) * w01 + ((p11 >> shift) & 0xFFu) * w11;
-    out |= ((c + 32768u) >> 16) << shift;
-  }
-  return out;
+  // Per channel (c·w summed over the four texels + 32768) >> 16, two channels
+  // to a 64-bit word 32 bits apart: the weights sum to 65536, so a lane
+  // never reaches the next one.
+  const std::uint64_t w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy), w01 = (256 - wx) * wy, w11 = wx * wy;
+  auto rb = [](std::uint32_t p) { return (p & 0xFFu) | (static_cast<std::uint64_t>(p & 0xFF0000u) << 16); };
+  auto ga = [](std::uint32_t p) { return ((p >> 8) & 0xFFu) | (static_cast<std::uint64_t>(p >> 24) << 32); };
+  constexpr std::uint64_t kHalf = 0x0000800000008000ull;
+  const std::uint64_t sumRB = rb(p00) * w00 + rb(p10) * w10 + rb(p01) * w01 + rb(p11) * w11 + kHalf;
+  const std::uint64_t sumGA = ga(p00) * w00 + ga(p10) * w10 + ga(p01) * w01 + ga(p11) * w11 + kHalf;
+  return static_cast<std::uint32_t>((sumRB >> 16) & 0xFFu) | (static_cast<std::uint32_t>((sumGA >> 16) & 0xFFu) << 8) |
+         (static_cast<std::uint32_t>((sumRB >> 48) & 0xFFu) << 16) |
+         (static_cast<std::uint32_t>((sumGA >> 48) & 0xFFu) << 24);
 }
 
 // How a textured pixel of a constant vertex colour (cr, cg, cb, ca) is made
@@ -515,11 +521,36 @@ void DrawClipped(Surface& surface, std::span<const Vertex> vertices, std::span<c
   }
 }
 
+// The runs that reach into `clip` (inside the surface, not empty).
+void DrawRuns(Surface& surface, std::span<const Vertex> vertices, std::span<const std::uint32_t> indices,
+              std::span<const PreparedTriangles::Run> runs, const IntRect& clip, const Sampler* texture, Blend blend) {
+  for (const PreparedTriangles::Run& run : runs) {
+    if (run.y1 <= clip.y0 || run.y0 >= clip.y1 || run.x1 <= clip.x0 || run.x0 >= clip.x1) continue;
+    if (indices.empty())
+      DrawClipped(surface, vertices.subspan(3 * run.firstTriangle, 3 * run.triangleCount), {}, clip, texture, blend);
+    else
+      DrawClipped(surface, vertices, indices.subspan(3 * run.firstTriangle, 3 * run.triangleCount), clip, texture,
+                  blend);
+  }
+}
+
 // Below this many pixels a list is drawn on the calling thread alone.
 constexpr std::int64_t kSplitArea = 128 * 1024;
 constexpr int kBandRows = 64;
 
 thread_local std::vector<DrawList*> t_pending;
+
+// Whether the process may run on more than one processor: on one, bands
+// drawn by helpers only add switches between threads.
+bool SeveralProcessors() {
+  static const bool several = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return true;
+    return CPU_COUNT(&set) > 1;
+  }();
+  return several;
+}
 
 }  // namespace
 
@@ -539,23 +570,15 @@ DrawList::~DrawList() {
   if (m_store.vertices.capacity() >= s_spare.vertices.capacity()) std::swap(m_store, s_spare);
 }
 
-void DrawList::Add(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices, const DrawParams& params,
-                   std::shared_ptr<const void> keep) {
-  IntRect clip = params.clip.Intersect(m_target.Bounds());
-  if (clip.Empty()) return;
+IntRect PreparedTriangles::AppendRuns(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices,
+                                      const IntRect& clip, std::size_t first, std::size_t count,
+                                      std::vector<Run>& out) {
   const std::size_t n = vertices.size();
-  const std::size_t triangles = indices.empty() ? n / 3 : indices.size() / 3;
-  if (triangles == 0) return;
-
-  // The rows and columns each run of triangles reaches, leaving out the
-  // triangles that draw nothing (an index out of range, a coordinate that is
-  // not finite).
-  constexpr std::size_t kChunk = 32;
-  const auto firstChunk = static_cast<std::uint32_t>(m_store.chunks.size());
+  const std::size_t end = first + count;
   float allX0 = 0, allY0 = 0, allX1 = 0, allY1 = 0;
   bool any = false;
-  for (std::size_t t0 = 0; t0 < triangles; t0 += kChunk) {
-    const std::size_t t1 = std::min(triangles, t0 + kChunk);
+  for (std::size_t t0 = first; t0 < end; t0 += kRunTriangles) {
+    const std::size_t t1 = std::min(end, t0 + kRunTriangles);
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool seen = false;
     for (std::size_t t = t0; t < t1; ++t) {
@@ -579,9 +602,9 @@ void DrawList::Add(std::span<const Vertex> vertices, std::span<const std::uint32
     }
     if (!seen) continue;
     const int cy0 = std::max(clip.y0, FloorToInt(y0) - 1), cy1 = std::min(clip.y1, CeilToInt(y1) + 1);
-    if (cy0 >= cy1) continue;
-    m_store.chunks.push_back(
-        {static_cast<std::uint32_t>(t0), static_cast<std::uint32_t>(t1 - t0), cy0, cy1});
+    const int cx0 = std::max(clip.x0, FloorToInt(x0) - 1), cx1 = std::min(clip.x1, CeilToInt(x1) + 1);
+    if (cy0 >= cy1 || cx0 >= cx1) continue;
+    out.push_back({static_cast<std::uint32_t>(t0), static_cast<std::uint32_t>(t1 - t0), cx0, cy0, cx1, cy1});
     if (!any) {
       allX0 = x0, allX1 = x1, allY0 = y0, allY1 = y1;
       any = true;
@@ -589,10 +612,35 @@ void DrawList::Add(std::span<const Vertex> vertices, std::span<const std::uint32
       allX0 = std::min(allX0, x0), allX1 = std::max(allX1, x1), allY0 = std::min(allY0, y0), allY1 = std::max(allY1, y1);
     }
   }
-  if (any)
-    clip = clip.Intersect({FloorToInt(allX0) - 1, FloorToInt(allY0) - 1, CeilToInt(allX1) + 1, CeilToInt(allY1) + 1});
-  if (!any || clip.Empty()) {
-    m_store.chunks.resize(firstChunk);
+  if (!any) return {};
+  return clip.Intersect({FloorToInt(allX0) - 1, FloorToInt(allY0) - 1, CeilToInt(allX1) + 1, CeilToInt(allY1) + 1});
+}
+
+void PreparedTriangles::AddRuns(const IntRect& clip, std::size_t first, std::size_t count) {
+  const IntRect b = AppendRuns(vertices, indices, clip, first, count, runs);
+  if (b.Empty()) return;
+  bounds = bounds.Empty() ? b
+                          : IntRect{std::min(bounds.x0, b.x0), std::min(bounds.y0, b.y0), std::max(bounds.x1, b.x1),
+                                    std::max(bounds.y1, b.y1)};
+}
+
+void DrawPrepared(Surface& surface, const PreparedTriangles& triangles, const DrawParams& params) {
+  const IntRect clip = params.clip.Intersect(surface.Bounds()).Intersect(triangles.bounds);
+  if (clip.Empty()) return;
+  DrawRuns(surface, triangles.vertices, triangles.indices, triangles.runs, clip, params.texture, params.blend);
+}
+
+void DrawList::Add(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices, const DrawParams& params,
+                   std::shared_ptr<const void> keep) {
+  IntRect clip = params.clip.Intersect(m_target.Bounds());
+  if (clip.Empty()) return;
+  const std::size_t n = vertices.size();
+  const std::size_t triangles = indices.empty() ? n / 3 : indices.size() / 3;
+  if (triangles == 0) return;
+  const auto firstRun = static_cast<std::uint32_t>(m_store.runs.size());
+  clip = PreparedTriangles::AppendRuns(vertices, indices, clip, 0, triangles, m_store.runs);
+  if (clip.Empty()) {
+    m_store.runs.resize(firstRun);
     return;
   }
   Command c{clip,
@@ -600,38 +648,58 @@ void DrawList::Add(std::span<const Vertex> vertices, std::span<const std::uint32
             static_cast<std::uint32_t>(n),
             static_cast<std::uint32_t>(m_store.indices.size()),
             static_cast<std::uint32_t>(indices.size()),
-            firstChunk,
-            static_cast<std::uint32_t>(m_store.chunks.size()) - firstChunk,
+            firstRun,
+            static_cast<std::uint32_t>(m_store.runs.size()) - firstRun,
             params.texture != nullptr,
             params.texture ? *params.texture : Sampler{},
             params.blend,
-            std::move(keep)};
+            std::move(keep),
+            nullptr};
   m_store.vertices.insert(m_store.vertices.end(), vertices.begin(), vertices.end());
   m_store.indices.insert(m_store.indices.end(), indices.begin(), indices.end());
+  Record(std::move(c));
+}
+
+void DrawList::AddPrepared(std::shared_ptr<const PreparedTriangles> triangles, const DrawParams& params,
+                           std::shared_ptr<const void> keep) {
+  if (!triangles || triangles->runs.empty()) return;
+  const IntRect clip = params.clip.Intersect(m_target.Bounds()).Intersect(triangles->bounds);
+  if (clip.Empty()) return;
+  Command c{clip,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            params.texture != nullptr,
+            params.texture ? *params.texture : Sampler{},
+            params.blend,
+            std::move(keep),
+            std::move(triangles)};
+  Record(std::move(c));
+}
+
+void DrawList::Record(Command c) {
   if (m_store.commands.empty()) t_pending.push_back(this);  // pending while it holds calls
+  m_area += static_cast<std::int64_t>(c.clip.x1 - c.clip.x0) * (c.clip.y1 - c.clip.y0);
   m_store.commands.push_back(std::move(c));
-  m_area += static_cast<std::int64_t>(clip.x1 - clip.x0) * (clip.y1 - clip.y0);
 }
 
 void DrawList::DrawBand(int y0, int y1) const {
   const std::span<const Vertex> allVertices(m_store.vertices);
   const std::span<const std::uint32_t> allIndices(m_store.indices);
+  const std::span<const PreparedTriangles::Run> allRuns(m_store.runs);
   for (const Command& c : m_store.commands) {
     const IntRect clip{c.clip.x0, std::max(c.clip.y0, y0), c.clip.x1, std::min(c.clip.y1, y1)};
     if (clip.Empty()) continue;
-    const auto vertices = allVertices.subspan(c.firstVertex, c.vertexCount);
-    const auto indices = allIndices.subspan(c.firstIndex, c.indexCount);
     const Sampler* texture = c.hasTexture ? &c.sampler : nullptr;
-    for (std::uint32_t k = c.firstChunk; k < c.firstChunk + c.chunkCount; ++k) {
-      const Chunk& chunk = m_store.chunks[k];
-      if (chunk.y1 <= clip.y0 || chunk.y0 >= clip.y1) continue;
-      if (indices.empty())
-        DrawClipped(m_target, vertices.subspan(3 * chunk.firstTriangle, 3 * chunk.triangleCount), {}, clip, texture,
-                    c.blend);
-      else
-        DrawClipped(m_target, vertices, indices.subspan(3 * chunk.firstTriangle, 3 * chunk.triangleCount), clip,
-                    texture, c.blend);
-    }
+    if (c.prepared)
+      DrawRuns(m_target, c.prepared->vertices, c.prepared->indices, c.prepared->runs, clip, texture, c.blend);
+    else
+      DrawRuns(m_target, allVertices.subspan(c.firstVertex, c.vertexCount),
+               allIndices.subspan(c.firstIndex, c.indexCount), allRuns.subspan(c.firstRun, c.runCount), clip,
+               texture, c.blend);
   }
 }
 
@@ -660,7 +728,8 @@ void DrawList::Flush() {
   std::erase(t_pending, this);
   const int height = m_target.height();
   const int bands = (height + kBandRows - 1) / kBandRows;
-  const unsigned helpers = m_pool && !m_pool->IsWorkerThread() && m_area >= kSplitArea && bands > 1
+  const unsigned helpers = m_pool && !m_pool->IsWorkerThread() && m_area >= kSplitArea && bands > 1 &&
+                                   SeveralProcessors()
                                ? std::min<unsigned>(m_pool->Size(), static_cast<unsigned>(bands - 1))
                                : 0u;
   if (helpers == 0) {
@@ -676,7 +745,7 @@ void DrawList::Flush() {
   m_store.commands.clear();
   m_store.vertices.clear();
   m_store.indices.clear();
-  m_store.chunks.clear();
+  m_store.runs.clear();
   m_area = 0;
 }
 

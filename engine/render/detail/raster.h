@@ -97,6 +97,41 @@ struct DrawParams {
 void DrawTriangles(Surface& surface, std::span<const Vertex> vertices, std::span<const std::uint32_t> indices,
                    const DrawParams& params);
 
+// Triangles already in pixels, in runs that carry the pixel box they reach:
+// a renderer keeps them from frame to frame while nothing it draws changes.
+// Only runs that may draw something inside the clip they were made for are
+// listed; a band skips the runs that miss it without looking at their
+// triangles.
+struct PreparedTriangles {
+  struct Run {
+    std::uint32_t firstTriangle, triangleCount;
+    int x0, y0, x1, y1;  // pixels the run's triangles may reach
+  };
+  std::vector<Vertex> vertices;
+  std::vector<std::uint32_t> indices;  // three per triangle
+  std::vector<Run> runs;
+  IntRect bounds;  // of all runs, inside the clip
+
+  // Appends the runs of kRunTriangles triangles from `first` on (`count` in
+  // all) that reach into `clip` (inside the surface), leaving out the
+  // triangles that draw nothing (an index out of range, a coordinate that is
+  // not finite). With no indices the vertices are taken three at a time.
+  void AddRuns(const IntRect& clip, std::size_t first, std::size_t count);
+  // The same over any triangles: appends to `out`, returns the box of the
+  // runs appended (empty when none).
+  static IntRect AppendRuns(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices,
+                            const IntRect& clip, std::size_t first, std::size_t count, std::vector<Run>& out);
+  std::size_t triangleCount() const { return indices.empty() ? vertices.size() / 3 : indices.size() / 3; }
+  void ClearRuns() {
+    runs.clear();
+    bounds = {};
+  }
+  static constexpr std::size_t kRunTriangles = 32;
+};
+
+// Draws prepared triangles now, inside params.clip.
+void DrawPrepared(Surface& surface, const PreparedTriangles& triangles, const DrawParams& params);
+
 // Draw calls recorded for one surface and drawn later, in bands of rows side
 // by side on a thread pool. Every band replays all calls in order, clipped to
 // its rows, so the pixels are exactly those of drawing the calls one by one.
@@ -114,6 +149,10 @@ class DrawList {
   // indices and sampler are copied, `keep` holds what the sampler reads.
   void Add(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices, const DrawParams& params,
            std::shared_ptr<const void> keep = nullptr);
+  // Records prepared triangles without copying them; they must not change
+  // until the list is drawn.
+  void AddPrepared(std::shared_ptr<const PreparedTriangles> triangles, const DrawParams& params,
+                   std::shared_ptr<const void> keep = nullptr);
   bool empty() const { return m_store.commands.empty(); }
   // Draws the recorded calls and empties the list.
   void Flush();
@@ -122,25 +161,21 @@ class DrawList {
   struct Command {
     IntRect clip;  // the call's clip, inside the target
     std::uint32_t firstVertex, vertexCount, firstIndex, indexCount;
-    std::uint32_t firstChunk, chunkCount;
+    std::uint32_t firstRun, runCount;
     bool hasTexture;
     Sampler sampler;
     Blend blend;
     std::shared_ptr<const void> keep;
-  };
-  // A run of a call's triangles and the rows they reach: a band skips the
-  // runs that miss it without looking at their triangles.
-  struct Chunk {
-    std::uint32_t firstTriangle, triangleCount;
-    int y0, y1;
+    std::shared_ptr<const PreparedTriangles> prepared;  // drawn instead of the copied triangles
   };
   struct Storage {
     std::vector<Command> commands;
     std::vector<Vertex> vertices;
     std::vector<std::uint32_t> indices;
-    std::vector<Chunk> chunks;
+    std::vector<PreparedTriangles::Run> runs;
   };
   void DrawBand(int y0, int y1) const;
+  void Record(Command c);
 
   Surface& m_target;
   ThreadPool* m_pool;

@@ -237,3 +237,24 @@ TEST(RasterDrawList, DrawsInBandsExactlyWhatDrawingEachCallInOrderDraws) {
     EXPECT_EQ(differing, 0);
   }
 }
+
+TEST(RasterSampler, BilinearWeighsEachChannelOnItsOwnAtTheExtremes) {
+  // Four texels whose channels sit at 0 and 255 in every mix, read at
+  // fractions that give the largest weights: no channel may carry into its
+  // neighbour. Expected: per channel (Σ c·w + 32768) >> 16.
+  const std::uint32_t texels[] = {0xFF00FF00u, 0x00FF00FFu, 0xFFFFFFFFu, 0x01FE7F80u};
+  Sampler s{texels, 2, 2};
+  for (const float fx : {0.004f, 0.25f, 0.5f, 0.75f, 0.996f})
+    for (const float fy : {0.004f, 0.33f, 0.5f, 0.996f}) {
+      const std::uint32_t wx = static_cast<std::uint32_t>(fx * 256.0f), wy = static_cast<std::uint32_t>(fy * 256.0f);
+      const std::uint32_t w[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
+      std::uint32_t expected = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        std::uint32_t c = 32768;
+        for (int k = 0; k < 4; ++k) c += ((texels[k] >> shift) & 0xFFu) * w[k];
+        expected |= (c >> 16) << shift;
+      }
+      // Texel centres are at 0.25 and 0.75: u = 0.25 + fx / 2 puts the fraction at fx.
+      EXPECT_EQ(s.Sample(0.25f + fx / 2, 0.25f + fy / 2), expected) << fx << ", " << fy;
+    }
+}
