@@ -1,6 +1,7 @@
 #include "engine/object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <limits>
 #include <typeinfo>
@@ -373,6 +374,7 @@ void GameObject::ReplaceTransform(std::shared_ptr<Transform> transform) {
   transform->m_receivesUpdates = false;
   transform->m_awoken = true;
   m_transform = transform.get();
+  transform->Touch();  // a new transform object in the chain of the subtree
   m_components.front() = std::move(transform);
   previous->m_gameObject = nullptr;
   previous->m_gone = true;
@@ -388,7 +390,29 @@ bool GameObject::SendMessage(std::string_view method, const std::string& text) {
 
 // ---- Transform ----
 
-Transform::Transform() = default;
+namespace {
+
+std::atomic<std::uint64_t> g_transformVersion{0};
+
+std::uint64_t NextTransformVersion() { return g_transformVersion.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+}  // namespace
+
+Transform::Transform() : m_localVersion(NextTransformVersion()), m_version(m_localVersion) {}
+
+std::uint64_t Transform::LatestVersion() { return g_transformVersion.load(std::memory_order_relaxed); }
+
+void Transform::Touch() {
+  m_localVersion = NextTransformVersion();
+  StampTree(m_localVersion);
+}
+
+void Transform::StampTree(std::uint64_t version) {
+  m_version = version;
+  if (GameObject* go = gameObject())
+    for (const auto& child : go->m_children)
+      if (child->m_transform) child->m_transform->StampTree(version);
+}
 Transform::~Transform() = default;
 
 void Transform::CopyFrom(const Transform& other) {
@@ -449,6 +473,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     OnTransformChanged();
   }
+  Touch();
   OnTransformParentChanged();
   if (target) target->m_transform->OnTransformChildrenChanged();
   ObjectAccess::RefreshTree(self);
@@ -531,15 +556,24 @@ void Transform::SetAsLastSibling() {
 }
 
 void Transform::SetLocalPosition(Vector3 p) {
-  m_localPosition = p;
+  if (!(p == m_localPosition)) {
+    m_localPosition = p;
+    Touch();
+  }
   OnTransformChanged();
 }
 void Transform::SetLocalRotation(Quaternion r) {
-  m_localRotation = r;
+  if (!(r == m_localRotation)) {
+    m_localRotation = r;
+    Touch();
+  }
   OnTransformChanged();
 }
 void Transform::SetLocalScale(Vector3 s) {
-  m_localScale = s;
+  if (!(s == m_localScale)) {
+    m_localScale = s;
+    Touch();
+  }
   OnTransformChanged();
 }
 

@@ -22,6 +22,7 @@
 // Everything here is main-thread only, except engine::SendMessage.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -372,6 +373,17 @@ class Transform : public Component {
   Vector3 InverseTransformDirection(Vector3 world) const { return Quaternion::Inverse(rotation()) * world; }
   void Translate(Vector3 delta) { SetLocalPosition(m_localPosition + delta); }
 
+  // Changes whenever the world placement may have changed: this transform's
+  // or any ancestor's position, rotation or scale was set to a new value, or
+  // it or an ancestor moved to another parent. Versions are drawn from one
+  // increasing counter, so a version above a LatestVersion() read earlier
+  // means a change since that read.
+  std::uint64_t Version() const { return m_version; }
+  // The same for this transform's own local placement and parent only.
+  std::uint64_t LocalVersion() const { return m_localVersion; }
+  // The highest version handed out so far.
+  static std::uint64_t LatestVersion();
+
  protected:
   // Hooks for derived transforms.
   virtual void OnTransformChanged() {}          // local position, rotation or scale set
@@ -384,9 +396,15 @@ class Transform : public Component {
   friend class GameObject;
   friend struct detail::ObjectAccess;
 
+  // A new version for this transform's placement, handed down to its subtree.
+  void Touch();
+  void StampTree(std::uint64_t version);
+
   Vector3 m_localPosition;
   Quaternion m_localRotation;
   Vector3 m_localScale = Vector3::one();
+  std::uint64_t m_localVersion;
+  std::uint64_t m_version;
 };
 
 template <class TransformType>

@@ -17,7 +17,7 @@ struct HierarchyVersionSlot {
   std::uint64_t value = 1;
 };
 
-std::uint64_t& Version() { return World().Get<HierarchyVersionSlot>().value; }
+std::uint64_t& HierarchyCounter() { return World().Get<HierarchyVersionSlot>().value; }
 
 bool Same(const Rect& a, const Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
@@ -30,8 +30,8 @@ RectTransform* UIBehaviour::rectTransform() const { return RectTransform::Of(tra
 RectTransform::RectTransform() = default;
 RectTransform::~RectTransform() = default;
 
-std::uint64_t RectTransform::HierarchyVersion() { return Version(); }
-void RectTransform::BumpHierarchyVersion() { ++Version(); }
+std::uint64_t RectTransform::HierarchyVersion() { return HierarchyCounter(); }
+void RectTransform::BumpHierarchyVersion() { ++HierarchyCounter(); }
 
 RectTransform* RectTransform::Of(Transform* t) {
   if (!t) return nullptr;

@@ -3,8 +3,8 @@
 // and the overlap query over them. Used by Physics2D and Physics.
 //
 // The grid is rebuilt only when the set is dirty: a collider was enabled or
-// disabled, its shape changed, or its transform moved. Transforms are
-// compared with what the collider last saw at most once per frame, at the
+// disabled, its shape changed, or its transform moved. Transform versions
+// are compared with what the collider last saw at most once per frame, at the
 // first query of the frame (and whenever SyncTransforms is called): a
 // collider moved after that query is found at its old place until the next
 // frame's first query. Changes to the collider itself (enabled, disabled,
@@ -21,7 +21,6 @@
 #include "engine/object.h"
 #include "engine/physics/layer_mask.h"
 #include "engine/physics/detail/spatial_grid.h"
-#include "engine/physics/detail/transform_watch.h"
 #include "engine/time.h"
 
 namespace engine::physics {
@@ -74,10 +73,15 @@ class ColliderWorld {
     m_dirty = true;
   }
 
-  // Compares every collider's transform with what it last saw.
+  // Takes up the colliders whose transform (or an ancestor) changed since
+  // the last sync; nothing is looked at when no transform changed at all.
   void SyncTransforms() {
-    for (C* c : m_colliders)
-      if (c->SyncShape()) m_dirty = true;
+    const std::uint64_t latest = Transform::LatestVersion();
+    if (latest != m_seenVersion) {
+      for (C* c : m_colliders)
+        if (c->SyncShape()) m_dirty = true;
+      m_seenVersion = latest;
+    }
     m_syncedFrame = Time::frameCount();
     m_synced = true;
   }
@@ -147,6 +151,7 @@ class ColliderWorld {
   bool m_dirty = false;
   bool m_synced = false;
   std::int64_t m_syncedFrame = -1;
+  std::uint64_t m_seenVersion = 0;  // Transform::LatestVersion() at the last sync
   std::uint64_t m_rebuilds = 0;
   std::uint64_t m_serial = 0;
 };
