@@ -34,7 +34,7 @@ void Configure() {
 // A server reply; `variant` 1 renames 5 % of the keys (new and dropped
 // pictures), bumps "le" of 5 % and moves the daily dates of 1 %.
 std::string Reply(int variant, int count) {
-  Json records = Json::object();
+  std::string text = "{\"images\":{";  // written record by record: a Json object would look up each name
   for (int i = 0; i < count; ++i) {
     std::string key = "pic_" + std::to_string(i);
     if (variant == 1 && i % 20 == 7) key += "_new";
@@ -57,9 +57,10 @@ std::string Reply(int variant, int count) {
       r["daily"] = true;
       r["dailydate"] = "2024-" + std::to_string(1 + i % 12) + "-" + std::to_string(1 + (i + variant) % 28);
     }
-    records["r" + std::to_string(i)] = std::move(r);
+    if (i > 0) text += ',';
+    text += "\"r" + std::to_string(i) + "\":" + r.dump();
   }
-  return Json{{"images", std::move(records)}}.dump();
+  return text + "}}";
 }
 
 const std::string& ReplyText(int variant, int count = kRecords) {
