@@ -1,12 +1,15 @@
 // The catalogue: reading a 20,000-record catalogue reply (JSON parse and
-// record building) and merging it into a 20,000-record catalogue. The merge
-// is timed alone (over a fresh working copy each round); the copy and the
-// main-thread commit are timed apart.
+// record building) and merging it into a catalogue of the same size (20,000
+// and 200,000 records: the merge and the commit should grow linearly). The
+// merge is timed alone (over a fresh working copy each round); the copy and
+// the main-thread commit are timed apart.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "catalogue/images_info.h"
 #include "core/game_config.h"
@@ -30,9 +33,9 @@ void Configure() {
 
 // A server reply; `variant` 1 renames 5 % of the keys (new and dropped
 // pictures), bumps "le" of 5 % and moves the daily dates of 1 %.
-std::string Reply(int variant) {
-  Json records = Json::object();
-  for (int i = 0; i < kRecords; ++i) {
+std::string Reply(int variant, int count) {
+  std::string text = "{\"images\":{";  // written record by record: a Json object would look up each name
+  for (int i = 0; i < count; ++i) {
     std::string key = "pic_" + std::to_string(i);
     if (variant == 1 && i % 20 == 7) key += "_new";
     const std::string base = "images/" + key + "/";
@@ -54,15 +57,20 @@ std::string Reply(int variant) {
       r["daily"] = true;
       r["dailydate"] = "2024-" + std::to_string(1 + i % 12) + "-" + std::to_string(1 + (i + variant) % 28);
     }
-    records["r" + std::to_string(i)] = std::move(r);
+    if (i > 0) text += ',';
+    text += "\"r" + std::to_string(i) + "\":" + r.dump();
   }
-  return Json{{"images", std::move(records)}}.dump();
+  return text + "}}";
 }
 
-const std::string& ReplyText(int variant) {
-  static const std::string texts[2] = {Reply(0), Reply(1)};
-  return texts[variant];
+const std::string& ReplyText(int variant, int count = kRecords) {
+  static std::map<std::pair<int, int>, std::string> texts;
+  auto& text = texts[{variant, count}];
+  if (text.empty()) text = Reply(variant, count);
+  return text;
 }
+
+int Records(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
 void BM_ParseCatalogueReply(benchmark::State& state) {
   Configure();
@@ -80,9 +88,9 @@ BENCHMARK(BM_ParseCatalogueReply)->Unit(benchmark::kMillisecond);
 
 void BM_MergeCatalogue(benchmark::State& state) {
   Configure();
-  const auto stored = ImagesInfo::CreateFromReplyText(ReplyText(0));
+  const auto stored = ImagesInfo::CreateFromReplyText(ReplyText(0, Records(state)));
   stored->Sort();
-  const auto incoming = ImagesInfo::CreateFromReplyText(ReplyText(1));
+  const auto incoming = ImagesInfo::CreateFromReplyText(ReplyText(1, Records(state)));
   const catalogue::MergeEnvironment env;
   for (auto _ : state) {
     state.PauseTiming();
@@ -97,7 +105,7 @@ void BM_MergeCatalogue(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_MergeCatalogue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeCatalogue)->Arg(kRecords)->Arg(10 * kRecords)->Unit(benchmark::kMillisecond);
 
 void BM_CloneCatalogue(benchmark::State& state) {
   Configure();
@@ -111,11 +119,11 @@ BENCHMARK(BM_CloneCatalogue)->Unit(benchmark::kMillisecond);
 
 void BM_CommitMerged(benchmark::State& state) {
   Configure();
-  const auto incoming = ImagesInfo::CreateFromReplyText(ReplyText(1));
+  const auto incoming = ImagesInfo::CreateFromReplyText(ReplyText(1, Records(state)));
   const catalogue::MergeEnvironment env;
   for (auto _ : state) {
     state.PauseTiming();
-    auto live = ImagesInfo::CreateFromReplyText(ReplyText(0));
+    auto live = ImagesInfo::CreateFromReplyText(ReplyText(0, Records(state)));
     auto working = live->Clone();
     const bool changed = working->Merge(incoming, true, env);
     state.ResumeTiming();
@@ -127,7 +135,7 @@ void BM_CommitMerged(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_CommitMerged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommitMerged)->Arg(kRecords)->Arg(10 * kRecords)->Unit(benchmark::kMillisecond);
 
 // The floor under BM_ParseCatalogueReply: the same 20,000 records made
 // directly, without a reply to read.

@@ -1,6 +1,8 @@
 // Record files: saving (serialising) and loading (parsing and building the
 // graph) of a picture's numbers file with 10,000 pieces and of a tiled
-// preview image. Bytes/s is the size of the record file.
+// preview image. Bytes/s is the size of the record file; faults/save the
+// page faults a save takes. The saves "AfterLoads" run in a heap that loads
+// have used, as a save in the game does.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +11,8 @@
 #include <memory>
 #include <random>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "colouring/numbers_model.h"
 #include "core/image_map.h"
@@ -61,9 +65,16 @@ const core::ImageMap& Preview() {
   return map;
 }
 
+long PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
 template <class T>
 void Save(benchmark::State& state, const T& record) {
   std::size_t bytes = 0;
+  const long faults = PageFaults();
   for (auto _ : state) {
     const auto file = Serialization::Serialize(record);
     bytes = file.size();
@@ -71,6 +82,24 @@ void Save(benchmark::State& state, const T& record) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
   state.counters["file_bytes"] = static_cast<double>(bytes);
+  state.counters["faults/save"] =
+      static_cast<double>(PageFaults() - faults) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+}
+
+// Loads both records a few times and keeps the last ones, as a session does.
+void LoadRecordsFirst() {
+  static const bool loaded = [] {
+    static std::vector<std::shared_ptr<void>> kept;
+    const auto numbers = Serialization::Serialize(ManyNumbers());
+    const auto preview = Serialization::Serialize(Preview());
+    for (int i = 0; i < 4; ++i) {
+      kept.push_back(Serialization::Deserialize<colouring::NumbersModel>(numbers));
+      kept.push_back(Serialization::Deserialize<core::ImageMap>(preview));
+      if (kept.size() > 2) kept.erase(kept.begin(), kept.begin() + 2);
+    }
+    return true;
+  }();
+  (void)loaded;
 }
 
 template <class T>
@@ -89,9 +118,20 @@ void BM_LoadNumbers10000(benchmark::State& state) { Load(state, ManyNumbers()); 
 void BM_SavePreview9x40KB(benchmark::State& state) { Save(state, Preview()); }
 void BM_LoadPreview9x40KB(benchmark::State& state) { Load(state, Preview()); }
 
+void BM_SaveNumbers10000AfterLoads(benchmark::State& state) {
+  LoadRecordsFirst();
+  Save(state, ManyNumbers());
+}
+void BM_SavePreview9x40KBAfterLoads(benchmark::State& state) {
+  LoadRecordsFirst();
+  Save(state, Preview());
+}
+
 BENCHMARK(BM_SaveNumbers10000);
 BENCHMARK(BM_LoadNumbers10000);
 BENCHMARK(BM_SavePreview9x40KB);
 BENCHMARK(BM_LoadPreview9x40KB);
+BENCHMARK(BM_SaveNumbers10000AfterLoads);
+BENCHMARK(BM_SavePreview9x40KBAfterLoads);
 
 }  // namespace

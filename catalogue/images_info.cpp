@@ -1,6 +1,8 @@
 #include "catalogue/images_info.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
@@ -191,15 +193,57 @@ ImageInfoPtr ImagesInfo::GetImageInfoByID(std::string_view id) const {
   return nullptr;
 }
 
+namespace {
+
+// Positions of `orders` sorted largest first, equal orders in their given
+// order. Linear in the count: a list already in order (most are: they were
+// sorted before a merge changed a few records) is found so at once, any
+// other goes through a stable radix sort.
+std::vector<std::uint32_t> LargestFirst(const std::vector<std::int64_t>& orders) {
+  const std::size_t n = orders.size();
+  std::vector<std::uint32_t> positions(n);
+  bool inOrder = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    positions[i] = static_cast<std::uint32_t>(i);
+    if (i > 0 && orders[i] > orders[i - 1]) inOrder = false;
+  }
+  if (inOrder) return positions;
+  // Keys that sort ascending as the orders sort descending.
+  struct Item {
+    std::uint64_t key;
+    std::uint32_t position;
+  };
+  std::vector<Item> items(n), spare(n);
+  std::uint64_t varying = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    items[i] = {~(static_cast<std::uint64_t>(orders[i]) ^ (std::uint64_t{1} << 63)), static_cast<std::uint32_t>(i)};
+    varying |= items[i].key ^ items[0].key;
+  }
+  for (int shift = 0; shift < 64; shift += 8) {
+    if (((varying >> shift) & 0xFF) == 0) continue;  // the same digit everywhere
+    std::size_t start[257] = {};
+    for (const Item& item : items) ++start[((item.key >> shift) & 0xFF) + 1];
+    for (int d = 0; d < 256; ++d) start[d + 1] += start[d];
+    for (const Item& item : items) spare[start[(item.key >> shift) & 0xFF]++] = item;
+    items.swap(spare);
+  }
+  for (std::size_t i = 0; i < n; ++i) positions[i] = items[i].position;
+  return positions;
+}
+
+}  // namespace
+
 void ImagesInfo::Sort() {
   auto& old = Images();
-  std::vector<std::pair<std::int64_t, ImageInfoPtr>> keyed;
-  keyed.reserve(old.size());
-  for (auto& info : old) keyed.emplace_back(info ? info->GetOrder() : std::numeric_limits<std::int64_t>::min(), info);
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<std::int64_t> orders;
+  orders.reserve(old.size());
+  for (auto& info : old) orders.push_back(info ? info->GetOrder() : std::numeric_limits<std::int64_t>::min());
+  // The old list's pointers move over unless someone else still holds it.
+  const bool oldShared = SerializedList.use_count() > 1;
   auto list = std::make_shared<ImageList>();
-  list->Images.reserve(keyed.size());
-  for (auto& [order, info] : keyed) list->Images.push_back(std::move(info));
+  list->Images.reserve(old.size());
+  for (const std::uint32_t i : LargestFirst(orders))
+    list->Images.push_back(oldShared ? old[i] : std::move(old[i]));
   SerializedList = std::move(list);
 }
 
@@ -224,45 +268,67 @@ void ImagesInfo::ConvertFromOld() {
 namespace {
 
 // Position of the first record of each key in a list: open addressing in one
-// allocation (the merge looks up every key of two large lists).
+// allocation (the merge looks up every key of two large lists). The keys are
+// copied side by side, and each slot keeps a part of its key's hash, so a
+// lookup reads neither the records nor, mostly, a key that differs.
 class KeyIndex {
  public:
-  explicit KeyIndex(const Serialization::List<ImageInfoPtr>& list) : m_list(list) {
+  explicit KeyIndex(const Serialization::List<ImageInfoPtr>& list) {
     std::size_t size = 16;
     while (size < list.size() * 2) size <<= 1;
     m_mask = size - 1;
-    m_slots.assign(size, 0);
+    m_slots.assign(size, Slot{0, 0});
+    m_keyStart.reserve(list.size() + 1);
+    m_keyStart.push_back(0);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (list[i]) m_keys += list[i]->Key;
+      m_keyStart.push_back(m_keys.size());
+    }
     for (std::size_t i = 0; i < list.size(); ++i) {
       if (!list[i]) continue;
-      std::size_t h = Hash(list[i]->Key) & m_mask;
-      while (true) {
-        const std::uint32_t slot = m_slots[h];
-        if (slot == 0) {
-          m_slots[h] = static_cast<std::uint32_t>(i + 1);
+      const std::string_view key = KeyAt(i);
+      const std::size_t hash = Hash(key);
+      const std::uint32_t tag = Tag(hash);
+      for (std::size_t h = hash & m_mask;; h = (h + 1) & m_mask) {
+        Slot& slot = m_slots[h];
+        if (slot.position == 0) {
+          slot = {static_cast<std::uint32_t>(i + 1), tag};
           break;
         }
-        if (list[slot - 1]->Key == list[i]->Key) break;  // the first one stays
-        h = (h + 1) & m_mask;
+        if (slot.tag == tag && KeyAt(slot.position - 1) == key) break;  // the first one stays
       }
     }
   }
-  // The position, or -1.
-  std::ptrdiff_t Find(const std::string& key) const {
-    std::size_t h = Hash(key) & m_mask;
-    while (true) {
-      const std::uint32_t slot = m_slots[h];
-      if (slot == 0) return -1;
-      if (m_list[slot - 1] && m_list[slot - 1]->Key == key) return static_cast<std::ptrdiff_t>(slot - 1);
-      h = (h + 1) & m_mask;
+  // The position, or -1. (A record replaced by one of the same key keeps its position.)
+  std::ptrdiff_t Find(std::string_view key) const {
+    const std::size_t hash = Hash(key);
+    const std::uint32_t tag = Tag(hash);
+    for (std::size_t h = hash & m_mask;; h = (h + 1) & m_mask) {
+      const Slot slot = m_slots[h];
+      if (slot.position == 0) return -1;
+      if (slot.tag == tag && KeyAt(slot.position - 1) == key) return static_cast<std::ptrdiff_t>(slot.position - 1);
     }
   }
 
  private:
-  static std::size_t Hash(const std::string& key) { return std::hash<std::string_view>{}(key); }
-  const Serialization::List<ImageInfoPtr>& m_list;
-  std::vector<std::uint32_t> m_slots;
+  struct Slot {
+    std::uint32_t position;  // 1-based; 0 is empty
+    std::uint32_t tag;
+  };
+  static std::size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+  static std::uint32_t Tag(std::size_t hash) { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32); }
+  std::string_view KeyAt(std::size_t i) const {
+    return std::string_view(m_keys).substr(m_keyStart[i], m_keyStart[i + 1] - m_keyStart[i]);
+  }
+  std::vector<Slot> m_slots;
+  std::string m_keys;                   // every key, one after the other
+  std::vector<std::size_t> m_keyStart;  // by position, and one past the last
   std::size_t m_mask = 0;
 };
+
+constexpr std::size_t kAhead = 8;  // records asked for ahead of their turn
+
+inline void Prefetch(const void* p) { __builtin_prefetch(p); }
 
 }  // namespace
 
@@ -281,11 +347,25 @@ bool ImagesInfo::Merge(const std::shared_ptr<ImagesInfo>& other, bool isUseDelet
   std::vector<ImageInfoPtr> newRecords;  // reverse incoming order
   bool changed = false;
   int dailyCount = 0, wasDailyCount = 0;
-  for (const auto& s : incoming) {
+  // Where each incoming record is stored, found ahead, so the loop below can
+  // ask for the records a few steps before it reaches them: in a large
+  // catalogue they are far apart in memory.
+  std::vector<std::ptrdiff_t> where(incoming.size(), -1);
+  for (std::size_t i = 0; i < incoming.size(); ++i) {
+    if (i + kAhead < incoming.size() && incoming[i + kAhead]) Prefetch(&incoming[i + kAhead]->Key);
+    if (incoming[i]) where[i] = storedIndex.Find(incoming[i]->Key);
+  }
+  for (std::size_t i = 0; i < incoming.size(); ++i) {
+    if (i + kAhead < incoming.size() && where[i + kAhead] >= 0) {
+      Prefetch(stored[static_cast<std::size_t>(where[i + kAhead])].get());
+      Prefetch(&stored[static_cast<std::size_t>(where[i + kAhead])]->Year);
+      Prefetch(&incoming[i + kAhead]->Year);
+    }
+    const auto& s = incoming[i];
     if (!s) continue;
     if (s->IsDaily) ++dailyCount;
     const bool builtIn = s->IsEmbedded();
-    const std::ptrdiff_t found = storedIndex.Find(s->Key);
+    const std::ptrdiff_t found = where[i];
     if (found < 0) {
       newRecords.push_back(s);
       changed = true;
@@ -300,13 +380,10 @@ bool ImagesInfo::Merge(const std::shared_ptr<ImagesInfo>& other, bool isUseDelet
     l.IsDaily = s->IsDaily;
     l.IsBonus = s->IsBonus;
     if (s->Popularity > 0) l.Popularity = s->Popularity;
-    if (l.m_workingOrigin) {
-      l.m_mergeSource = s;  // a working copy: the texts are taken on commit
-    } else {
-      l.m_coloredUrl = s->m_coloredUrl;
-      l.Categories = s->Categories;
-      l.m_previewUrlNew = s->m_previewUrlNew;
-    }
+    l.m_coloredUrl = s->m_coloredUrl;
+    l.Categories = s->Categories;
+    l.m_previewUrlNew = s->m_previewUrlNew;
+    if (l.m_workingOrigin) l.m_mergeSource = s;  // a working copy: the texts go over on commit
     if (env.openImageKey && *env.openImageKey == s->Key) {
       core::DDebug::LogWarning("Server tried replace your picture that you play!");
       continue;
@@ -322,15 +399,17 @@ bool ImagesInfo::Merge(const std::shared_ptr<ImagesInfo>& other, bool isUseDelet
 
   std::unordered_map<std::string, int> removals;
   std::size_t builtInCount = 0;
-  for (const auto& l : stored) {
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    if (i + kAhead < stored.size() && stored[i + kAhead]) Prefetch(&stored[i + kAhead]->Key);
+    const auto& l = stored[i];
     if (!l) continue;
     if (l->IsEmbedded()) {
       ++builtInCount;
       continue;
     }
     if (l->Key.find("embedded_") != std::string::npos) continue;
-    if (incomingKeys.Find(l->Key) >= 0 || other->SkippedKeys.count(l->Key)) continue;
-    if (env.savedWorkKeys.count(l->Key)) continue;
+    if (incomingKeys.Find(l->Key) >= 0 || (!other->SkippedKeys.empty() && other->SkippedKeys.count(l->Key))) continue;
+    if (!env.savedWorkKeys.empty() && env.savedWorkKeys.count(l->Key)) continue;
     changed = true;
     if (isUseDelete) {
       if (deletions) deletions->push_back({l->Key, true, true});
@@ -392,22 +471,24 @@ void ImagesInfo::CommitMerged(const ImagesInfo& merged, bool changed) {
   list->Images.reserve(source.size());
   for (const auto& info : source) {
     if (!info) continue;
-    ImageInfoPtr origin = info->m_workingOrigin;
+    ImageInfoPtr origin = std::move(info->m_workingOrigin);
     if (!origin) {
       list->Images.push_back(info);  // from the incoming list
       continue;
     }
-    if (const auto& source = info->m_mergeSource) {
-      // What a merge writes; the rest may have changed on the main thread meanwhile.
+    if (info->m_mergeSource) {
+      // What a merge writes; the rest may have changed on the main thread
+      // meanwhile. The texts were copied on the pool: they change places
+      // (the working copy is dropped after the commit).
       origin->Year = info->Year;
       origin->Month = info->Month;
       origin->Day = info->Day;
       origin->IsDaily = info->IsDaily;
       origin->IsBonus = info->IsBonus;
       origin->Popularity = info->Popularity;
-      origin->m_coloredUrl = source->m_coloredUrl;
-      origin->Categories = source->Categories;
-      origin->m_previewUrlNew = source->m_previewUrlNew;
+      origin->m_coloredUrl.swap(info->m_coloredUrl);
+      origin->Categories.swap(info->Categories);
+      origin->m_previewUrlNew.swap(info->m_previewUrlNew);
     }
     if (origin->Order == -1) origin->Order = info->Order;
     list->Images.push_back(std::move(origin));

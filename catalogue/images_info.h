@@ -113,7 +113,8 @@ class ImagesInfo {
   // Takes the result of a merge run on a Clone of this catalogue: the
   // originals that stay take the members a merge writes and keep their
   // identity; records from the incoming list come in as they are. `changed`
-  // is what the merge returned: the list is then sorted again.
+  // is what the merge returned: the list is then sorted again. The working
+  // copy hands its records' texts over and is of no use after.
   void CommitMerged(const ImagesInfo& merged, bool changed);
 
   // The keys of stored pictures that `incoming` lacks (the ones whose saved

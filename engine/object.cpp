@@ -381,6 +381,7 @@ void GameObject::ReplaceTransform(std::shared_ptr<Transform> transform) {
   transform->m_receivesUpdates = false;
   transform->m_awoken = true;
   m_transform = transform.get();
+  transform->Touch();  // a new transform object in the chain of the subtree
   m_components.front() = std::move(transform);
   previous->m_gameObject = nullptr;
   previous->m_gone = true;
@@ -397,22 +398,34 @@ bool GameObject::SendMessage(std::string_view method, const std::string& text) {
 // ---- Transform ----
 
 namespace {
+
 std::atomic<std::uint64_t> g_changes{0};
+std::atomic<std::uint64_t> g_transformVersion{0};
+
+std::uint64_t NextTransformVersion() { return g_transformVersion.fetch_add(1, std::memory_order_relaxed) + 1; }
+
 }  // namespace
 
 std::uint64_t detail::ChangeCount() { return g_changes.load(std::memory_order_relaxed); }
 void detail::NoteChange() { g_changes.fetch_add(1, std::memory_order_relaxed); }
 
-Transform::Transform() { Touch(); }
-Transform::~Transform() = default;
+Transform::Transform() : m_localVersion(NextTransformVersion()), m_version(m_localVersion) {}
 
-void Transform::Touch() { m_stamp = g_changes.fetch_add(1, std::memory_order_relaxed) + 1; }
+std::uint64_t Transform::LatestVersion() { return g_transformVersion.load(std::memory_order_relaxed); }
 
-std::uint64_t Transform::Version() const {
-  std::uint64_t v = m_stamp;
-  for (const Transform* p = parent(); p; p = p->parent()) v = std::max(v, p->m_stamp);
-  return v;
+void Transform::Touch() {
+  detail::NoteChange();
+  m_localVersion = NextTransformVersion();
+  StampTree(m_localVersion);
 }
+
+void Transform::StampTree(std::uint64_t version) {
+  m_version = version;
+  if (GameObject* go = gameObject())
+    for (const auto& child : go->m_children)
+      if (child->m_transform) child->m_transform->StampTree(version);
+}
+Transform::~Transform() = default;
 
 void Transform::CopyFrom(const Transform& other) {
   m_localPosition = other.m_localPosition;
@@ -557,18 +570,24 @@ void Transform::SetAsLastSibling() {
 }
 
 void Transform::SetLocalPosition(Vector3 p) {
-  if (!(m_localPosition == p)) Touch();
-  m_localPosition = p;
+  if (!(p == m_localPosition)) {
+    m_localPosition = p;
+    Touch();
+  }
   OnTransformChanged();
 }
 void Transform::SetLocalRotation(Quaternion r) {
-  if (!(m_localRotation == r)) Touch();
-  m_localRotation = r;
+  if (!(r == m_localRotation)) {
+    m_localRotation = r;
+    Touch();
+  }
   OnTransformChanged();
 }
 void Transform::SetLocalScale(Vector3 s) {
-  if (!(m_localScale == s)) Touch();
-  m_localScale = s;
+  if (!(s == m_localScale)) {
+    m_localScale = s;
+    Touch();
+  }
   OnTransformChanged();
 }
 

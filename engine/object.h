@@ -377,9 +377,16 @@ class Transform : public Component {
   Vector3 InverseTransformDirection(Vector3 world) const { return Quaternion::Inverse(rotation()) * world; }
   void Translate(Vector3 delta) { SetLocalPosition(m_localPosition + delta); }
 
-  // Changes on every change of this transform's placement or parent, or of
-  // any ancestor's (never goes back to an earlier value).
-  std::uint64_t Version() const;
+  // Changes whenever the world placement may have changed: this transform's
+  // or any ancestor's position, rotation or scale was set to a new value, or
+  // it or an ancestor moved to another parent. Versions are drawn from one
+  // increasing counter, so a version above a LatestVersion() read earlier
+  // means a change since that read.
+  std::uint64_t Version() const { return m_version; }
+  // The same for this transform's own local placement and parent only.
+  std::uint64_t LocalVersion() const { return m_localVersion; }
+  // The highest version handed out so far.
+  static std::uint64_t LatestVersion();
 
  protected:
   // Hooks for derived transforms.
@@ -393,11 +400,15 @@ class Transform : public Component {
   friend class GameObject;
   friend struct detail::ObjectAccess;
 
+  // A new version for this transform's placement, handed down to its subtree.
+  void Touch();
+  void StampTree(std::uint64_t version);
+
   Vector3 m_localPosition;
   Quaternion m_localRotation;
   Vector3 m_localScale = Vector3::one();
-  std::uint64_t m_stamp = 0;  // the change count at this transform's last change
-  void Touch();
+  std::uint64_t m_localVersion;
+  std::uint64_t m_version;
 };
 
 namespace detail {

@@ -25,13 +25,15 @@ namespace Serialization::nrbf {
 
 static_assert(std::endian::native == std::endian::little, "record files are little-endian");
 
-// The message bytes, in one buffer that doubles as it fills.
+// The message bytes, in one buffer that doubles as it fills. The buffer is
+// kept across Clear, so a sink used for one message after another stops
+// allocating (and touching fresh pages) once it has held the largest.
 class ByteSink {
  public:
   // Room for `n` contiguous bytes at the end.
   std::uint8_t* Extend(std::size_t n) {
-    if (n > m_buffer.size() - m_size) Grow(n);
-    std::uint8_t* p = m_buffer.data() + m_size;
+    if (n > m_capacity - m_size) Grow(n);
+    std::uint8_t* p = m_buffer.get() + m_size;
     m_size += n;
     return p;
   }
@@ -51,16 +53,22 @@ class ByteSink {
   void LengthPrefixed(std::string_view s);
 
   std::size_t Size() const { return m_size; }
-  // The bytes written; the sink is empty after.
-  std::vector<std::uint8_t> Take() {
-    m_buffer.resize(m_size);
+  std::size_t Capacity() const { return m_capacity; }
+  // A copy of the bytes written.
+  std::vector<std::uint8_t> Copy() const { return {m_buffer.get(), m_buffer.get() + m_size}; }
+  // Empties the sink; with `keepUpTo` the buffer stays when it is no larger.
+  void Clear(std::size_t keepUpTo = SIZE_MAX) {
     m_size = 0;
-    return std::move(m_buffer);
+    if (m_capacity > keepUpTo) {
+      m_buffer.reset();
+      m_capacity = 0;
+    }
   }
 
  private:
   void Grow(std::size_t n);
-  std::vector<std::uint8_t> m_buffer;
+  std::unique_ptr<std::uint8_t[]> m_buffer;  // not zeroed: only written bytes are read
+  std::size_t m_capacity = 0;
   std::size_t m_size = 0;
 };
 
@@ -70,6 +78,13 @@ class MessageWriter {
   using WriteFn = void (*)(MessageWriter&, const void* object, std::int32_t id);
 
   ByteSink out;
+
+  // A reset writer keeps a byte buffer up to this size.
+  static constexpr std::size_t kKeptBytes = std::size_t{64} << 20;
+
+  // Forgets the previous message (ids, strings, layouts, queue) and keeps
+  // the storage for the next one.
+  void Reset();
 
   void Header(std::int32_t rootId);
   // Writes what the queue holds, then MessageEnd.
@@ -113,12 +128,26 @@ class MessageWriter {
   void LayoutDeclared(const void* layout, std::int32_t id) { m_layouts.emplace(layout, id); }
 
  private:
-  struct PairHash {
-    std::size_t operator()(const std::pair<const void*, const void*>& p) const {
-      const auto a = reinterpret_cast<std::uintptr_t>(p.first);
-      const auto b = reinterpret_cast<std::uintptr_t>(p.second);
-      return static_cast<std::size_t>(a * 0x9E3779B97F4A7C15ULL ^ (b + (a >> 7)));
-    }
+  // Ids of the objects written, by address and type: open addressing in one
+  // array that is kept from message to message (a slot of an older message
+  // counts as empty), so a save allocates nothing here once warm.
+  class IdTable {
+   public:
+    // The id stored for the key, or a new slot (id 0) for it.
+    std::int32_t& FindOrAdd(const void* object, const void* type, bool& added);
+    void Clear();
+
+   private:
+    struct Slot {
+      const void* object;
+      const void* type;
+      std::int32_t id;
+      std::uint32_t generation;
+    };
+    void Grow();
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
+    std::uint32_t m_generation = 1;
   };
   struct Pending {
     const void* object;
@@ -130,13 +159,30 @@ class MessageWriter {
   std::int32_t m_nextId = 1;
   std::int32_t m_previousId = 0;
   std::int32_t m_libraryId = 0;
-  std::unordered_map<std::pair<const void*, const void*>, std::int32_t, PairHash> m_ids;
+  IdTable m_ids;
   std::unordered_map<std::string_view, std::int32_t> m_strings;
   std::unordered_map<const void*, std::int32_t> m_layouts;
   const void* m_lastLayout = nullptr;  // the layout asked for last, most often asked for again
   std::int32_t m_lastLayoutId = 0;
   std::vector<Pending> m_queue;  // first in, first out: m_next is the next to write
   std::size_t m_next = 0;
+};
+
+// A writer kept by the calling thread for one message after another (record
+// saves run one at a time on a thread). A lease taken while the thread's
+// writer is in use gets a writer of its own.
+class WriterLease {
+ public:
+  WriterLease();
+  ~WriterLease();
+  WriterLease(const WriterLease&) = delete;
+  WriterLease& operator=(const WriterLease&) = delete;
+  MessageWriter& operator*() { return *m_writer; }
+  MessageWriter* operator->() { return m_writer; }
+
+ private:
+  MessageWriter* m_writer;
+  std::unique_ptr<MessageWriter> m_own;  // when the thread's writer was taken
 };
 
 }  // namespace Serialization::nrbf

@@ -1031,12 +1031,12 @@ template <class T>
 std::vector<std::uint8_t> Serialize(const T& root) {
   static_assert(detail::Codec<T>::kind == detail::Kind::Reference,
                 "the root of a record file is a record, an array or a collection");
-  nrbf::MessageWriter w;
-  w.Header(1);
-  const std::int32_t id = w.Fresh().id;
-  w.Enqueue(&root, &detail::WriteObjectThunk<T>, id);
-  w.Finish();
-  return w.out.Take();
+  nrbf::WriterLease w;
+  w->Header(1);
+  const std::int32_t id = w->Fresh().id;
+  w->Enqueue(&root, &detail::WriteObjectThunk<T>, id);
+  w->Finish();
+  return w->out.Copy();
 }
 
 // Reads a message whose root is a T. Throws nrbf::FormatError when the

@@ -94,5 +94,6 @@ Collider2D* Physics2D::OverlapPoint(Vector2 point, LayerMask layerMask) {
 void Physics2D::SyncTransforms() { Colliders().SyncTransforms(); }
 std::size_t Physics2D::ColliderCount() { return Colliders().Count(); }
 std::uint64_t Physics2D::GridRebuilds() { return Colliders().Rebuilds(); }
+physics::GridStats Physics2D::GridStats() { return Colliders().Stats(); }
 
 }  // namespace engine

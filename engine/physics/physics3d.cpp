@@ -78,5 +78,6 @@ int Physics::OverlapSphereNonAlloc(Vector3 position, float radius, std::span<Col
 void Physics::SyncTransforms() { Colliders().SyncTransforms(); }
 std::size_t Physics::ColliderCount() { return Colliders().Count(); }
 std::uint64_t Physics::GridRebuilds() { return Colliders().Rebuilds(); }
+physics::GridStats Physics::GridStats() { return Colliders().Stats(); }
 
 }  // namespace engine

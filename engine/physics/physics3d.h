@@ -61,9 +61,11 @@ class Physics {
   // next frame.
   static void SyncTransforms();
 
-  // For tests: live colliders and grid rebuilds so far.
+  // For tests: live colliders, grid updates so far (whole or of moved
+  // entries), and how many were whole builds and single moved entries.
   static std::size_t ColliderCount();
   static std::uint64_t GridRebuilds();
+  static physics::GridStats GridStats();
 };
 
 }  // namespace engine

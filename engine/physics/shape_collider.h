@@ -11,7 +11,6 @@
 #include "engine/object.h"
 #include "engine/physics/detail/collider_world.h"
 #include "engine/physics/detail/overlap_geometry.h"
-#include "engine/physics/detail/transform_watch.h"
 #include "engine/slots.h"
 
 namespace engine::physics {
@@ -38,16 +37,16 @@ class ShapeCollider : public Component {
   bool SyncShape() {
     const Transform* t = transform();
     if (!t) {
+      m_shapeDirty = true;
       if (m_worldShape.Empty()) return false;
       m_worldShape.Clear();
-      m_watch.Forget();
       return true;
     }
-    if (!m_shapeDirty && !m_watch.Changed(t)) return false;
+    if (!m_shapeDirty && t->Version() == m_builtVersion) return false;
     m_worldShape.Clear();
     BuildWorldShape(t->localToWorldMatrix(), m_worldShape);
     m_worldShape.Finish();
-    m_watch.Capture(t);
+    m_builtVersion = t->Version();
     m_shapeDirty = false;
     return true;
   }
@@ -89,7 +88,7 @@ class ShapeCollider : public Component {
     else return {p[0], p[1], p[2]};
   }
   Shape m_worldShape;
-  TransformWatch m_watch;
+  std::uint64_t m_builtVersion = 0;  // the transform's version the world shape was built at
   std::uint64_t m_serial;
   int m_slot = -1;
   bool m_shapeDirty = true;

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "catalogue/images_info.h"
 #include "engine/log.h"
 #include "catalogue_support.h"
@@ -72,6 +79,31 @@ TEST_F(MergeTest, SortIsStableAndUsesModifyTimeForMinusOne) {
   EXPECT_FALSE(list->GetImageInfoByID("zzz"));
   list->TakeSmallImages(2);
   EXPECT_EQ(Keys(*list), "b,d");
+}
+
+// Large lists in any order sort as a stable sort by order does: negative,
+// huge and repeated orders, and lists already in order.
+TEST_F(MergeTest, SortOfLargeListsMatchesAStableSort) {
+  std::mt19937_64 rng(5);
+  const std::int64_t spread[] = {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min() + 1,
+                                 -5, 0, 1, 255, 256, 1600000000000LL, 1600000000001LL};
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<ImageInfoPtr> records;
+    for (int i = 0; i < 3000; ++i) {
+      const std::int64_t order = round == 3 ? 10000 - i / 3
+                                 : i % 4 == 0 ? spread[rng() % std::size(spread)]
+                                              : static_cast<std::int64_t>(rng() >> (round * 20));
+      records.push_back(Pic("p" + std::to_string(i), 1));
+      records.back()->Order = order == -1 ? -2 : order;  // -1 would stand for the date
+    }
+    auto expected = records;
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a->Order > b->Order; });
+    auto list = List(records);
+    list->Sort();
+    ASSERT_EQ(list->Count(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(list->Images()[i], expected[i]) << i;
+  }
 }
 
 TEST_F(MergeTest, ConvertFromOld) {

@@ -120,6 +120,28 @@ TEST(RecordFixtures, WriterWritesTheReferenceBytes) {
   }
 }
 
+// The writer a thread keeps from save to save forgets each message: the
+// samples written in another order, and a save made while the thread's
+// writer is in the middle of a message, still give the reference bytes.
+TEST(RecordFixtures, AKeptWriterWritesTheReferenceBytesInAnyOrder) {
+  const auto& samples = Samples();
+  for (auto it = samples.rbegin(); it != samples.rend(); ++it) {
+    SCOPED_TRACE(it->stem);
+    EXPECT_EQ(Difference(Fixture(it->stem), it->write()), "");
+  }
+  const SharedSample shared = Shared();
+  Serialization::nrbf::WriterLease outer;
+  outer->Header(1);
+  const std::int32_t id = outer->Fresh().id;
+  outer->Enqueue(&shared, &Serialization::detail::WriteObjectThunk<SharedSample>, id);
+  for (const auto& sample : samples) {
+    SCOPED_TRACE(sample.stem + " inside another message");
+    EXPECT_EQ(Difference(Fixture(sample.stem), sample.write()), "");
+  }
+  outer->Finish();
+  EXPECT_EQ(Difference(Fixture("shared-references"), outer->out.Copy()), "");
+}
+
 TEST(RecordFixtures, ReadingThenWritingGivesTheReferenceBytes) {
   for (const Sample& s : Samples()) {
     SCOPED_TRACE(s.stem);

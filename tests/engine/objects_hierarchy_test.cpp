@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "engine/object.h"
 #include "engine/scene_manager.h"
@@ -95,6 +98,55 @@ TEST_F(ObjectsTransform, HierarchyOrderLookupsAndCycles) {
 
 class Marker : public engine::Component {};
 class Other : public engine::Component {};
+
+// A change of placement moves the version of the transform and of its whole
+// subtree, and nothing else; setting a value it already has moves nothing.
+TEST_F(ObjectsTransform, VersionFollowsChangesOfTheTransformAndItsAncestors) {
+  auto root = GameObject::Create("root");
+  auto mid = GameObject::Create("mid", root->transform());
+  auto leaf = GameObject::Create("leaf", mid->transform());
+  auto other = GameObject::Create("other", root->transform());
+  auto elsewhere = GameObject::Create("elsewhere");
+  engine::Transform* all[] = {root->transform(), mid->transform(), leaf->transform(), other->transform(),
+                              elsewhere->transform()};
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::vector<bool> moves;  // root, mid, leaf, other, elsewhere
+  } cases[] = {
+      {"mid position", [&] { mid->transform()->SetLocalPosition({1, 2, 3}); }, {false, true, true, false, false}},
+      {"mid position again", [&] { mid->transform()->SetLocalPosition({1, 2, 3}); }, {false, false, false, false, false}},
+      {"root rotation", [&] { root->transform()->SetLocalEulerAngles({0, 0, 30}); }, {true, true, true, true, false}},
+      {"leaf scale", [&] { leaf->transform()->SetLocalScale({2, 2, 2}); }, {false, false, true, false, false}},
+      {"leaf world position", [&] { leaf->transform()->SetPosition({5, 5, 5}); }, {false, false, true, false, false}},
+      {"mid to another parent", [&] { mid->transform()->SetParent(elsewhere->transform()); },
+       {false, true, true, false, false}},
+      {"mid to another parent, local kept", [&] { mid->transform()->SetParent(root->transform(), false); },
+       {false, true, true, false, false}},
+      {"sibling order", [&] { other->transform()->SetAsFirstSibling(); }, {false, false, false, false, false}},
+      {"a new child", [&] { GameObject::Create("new", leaf->transform()); }, {false, false, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint64_t> before;
+    for (auto* t : all) before.push_back(t->Version());
+    const std::uint64_t latest = engine::Transform::LatestVersion();
+    c.change();
+    for (std::size_t i = 0; i < std::size(all); ++i) {
+      EXPECT_EQ(all[i]->Version() != before[i], c.moves[i]) << all[i]->name();
+      if (c.moves[i]) {
+        EXPECT_GT(all[i]->Version(), latest) << all[i]->name();
+      }
+      EXPECT_LE(all[i]->Version(), engine::Transform::LatestVersion());
+    }
+  }
+  // Only the transform's own changes move its local version.
+  const std::uint64_t leafLocal = leaf->transform()->LocalVersion();
+  root->transform()->SetLocalPosition({9, 9, 9});
+  EXPECT_EQ(leaf->transform()->LocalVersion(), leafLocal);
+  leaf->transform()->SetLocalPosition({0, 0, 1});
+  EXPECT_NE(leaf->transform()->LocalVersion(), leafLocal);
+}
 
 TEST_F(ObjectsTransform, ComponentLookupsInChildrenAndParents) {
   auto root = GameObject::Create("root");

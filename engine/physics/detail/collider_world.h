@@ -2,10 +2,12 @@
 // Internal: the set of live colliders of one kind (2D or 3D), their grid,
 // and the overlap query over them. Used by Physics2D and Physics.
 //
-// The grid is rebuilt only when the set is dirty: a collider was enabled or
-// disabled, its shape changed, or its transform moved. Transforms are
-// compared with what the collider last saw at most once per frame, at the
-// first query of the frame (and whenever SyncTransforms is called): a
+// The grid is rebuilt when the set changed (a collider was enabled or
+// disabled); a collider whose shape changed or whose transform moved only
+// moves its own entry. Transform versions are compared with what the
+// collider last saw at most once per frame, at the first query of the frame
+// (and whenever SyncTransforms is called), and not at all when no transform
+// changed anywhere: a
 // collider moved after that query is found at its old place until the next
 // frame's first query. Changes to the collider itself (enabled, disabled,
 // new shape) count at once. Layers are read from the objects at query time, and colliders
@@ -21,10 +23,16 @@
 #include "engine/object.h"
 #include "engine/physics/layer_mask.h"
 #include "engine/physics/detail/spatial_grid.h"
-#include "engine/physics/detail/transform_watch.h"
 #include "engine/time.h"
 
 namespace engine::physics {
+
+// What the grid of a collider world has done so far (tests watch it).
+struct GridStats {
+  std::uint64_t builds = 0;  // whole builds
+  std::uint64_t moves = 0;   // entries moved alone
+  std::uint64_t checks = 0;  // colliders whose transform version was compared
+};
 
 // C is the collider base class. It provides:
 //   bool SyncShape()                  rebuilds its world shape when its local shape or
@@ -52,7 +60,7 @@ class ColliderWorld {
     c->WorldSlot() = static_cast<int>(m_colliders.size());
     m_colliders.push_back(c);
     m_pending.push_back(c);
-    m_dirty = true;
+    m_rebuild = true;
   }
 
   void Remove(C* c) {
@@ -63,7 +71,8 @@ class ColliderWorld {
     m_colliders.pop_back();
     c->WorldSlot() = -1;
     std::erase(m_pending, c);
-    m_dirty = true;
+    std::erase(m_moved, c);
+    m_rebuild = true;
   }
 
   // The collider's shape changed (or it rebuilt it itself); the grid
@@ -71,13 +80,18 @@ class ColliderWorld {
   void ShapeChanged(C* c) {
     if (c->WorldSlot() < 0) return;
     if (std::find(m_pending.begin(), m_pending.end(), c) == m_pending.end()) m_pending.push_back(c);
-    m_dirty = true;
   }
 
-  // Compares every collider's transform with what it last saw.
+  // Takes up the colliders whose transform (or an ancestor) changed since
+  // the last sync; nothing is looked at when no transform changed at all.
   void SyncTransforms() {
-    for (C* c : m_colliders)
-      if (c->SyncShape()) m_dirty = true;
+    const std::uint64_t latest = Transform::LatestVersion();
+    if (latest != m_seenVersion) {
+      for (C* c : m_colliders)
+        if (c->SyncShape()) m_moved.push_back(c);
+      m_stats.checks += m_colliders.size();
+      m_seenVersion = latest;
+    }
     m_syncedFrame = Time::frameCount();
     m_synced = true;
   }
@@ -94,7 +108,7 @@ class ColliderWorld {
     const float limit = radius * radius;
     m_hits.clear();
     m_grid.Query(Box<D>::Around(centre, radius), [&](std::uint32_t i) {
-      if (m_boxes[i].SquaredDistance(centre) > limit) return;  // the box's corner is out of reach
+      if (m_grid.BoxOf(i).SquaredDistance(centre) > limit) return;  // the box's corner is out of reach
       C* c = m_built[i];
       const GameObject* go = c->gameObject();
       if (!go || !mask.Contains(go->layer()) || c->IsDestroyed()) return;  // destroyed: gone at the end of the frame
@@ -109,8 +123,9 @@ class ColliderWorld {
   }
 
   std::size_t Count() const { return m_colliders.size(); }
-  // Grid rebuilds so far (tests watch it).
+  // Grid updates so far, whole or of moved entries only (tests watch it).
   std::uint64_t Rebuilds() const { return m_rebuilds; }
+  const GridStats& Stats() const { return m_stats; }
 
  private:
   struct Hit {
@@ -123,31 +138,43 @@ class ColliderWorld {
 
   void Prepare() {
     if (TransformsDue()) SyncTransforms();
-    if (!m_pending.empty()) {
-      for (C* c : m_pending) c->SyncShape();
-      m_pending.clear();
-      m_dirty = true;
+    for (C* c : m_pending) {
+      c->SyncShape();
+      m_moved.push_back(c);
     }
-    if (!m_dirty) return;
+    m_pending.clear();
+    if (m_moved.empty() && !m_rebuild) return;
+    ++m_rebuilds;
+    // While no collider came or went, an entry's index is its collider's slot.
+    if (!m_rebuild && m_moved.size() <= std::max<std::size_t>(8, m_built.size() / 8)) {
+      for (C* c : m_moved) m_grid.Move(static_cast<std::uint32_t>(c->WorldSlot()), c->WorldBox());
+      m_stats.moves += m_moved.size();
+      m_moved.clear();
+      if (!m_grid.NeedsRebuild()) return;
+    }
+    m_moved.clear();
     m_built = m_colliders;
     m_boxes.clear();
     m_boxes.reserve(m_built.size());
     for (C* c : m_built) m_boxes.push_back(c->WorldBox());
     m_grid.Build(m_boxes);
-    m_dirty = false;
-    ++m_rebuilds;
+    m_rebuild = false;
+    ++m_stats.builds;
   }
 
   std::vector<C*> m_colliders;  // live, by slot
   std::vector<C*> m_pending;    // shape to rebuild before the next query
+  std::vector<C*> m_moved;      // world shape changed: its entry moves
   std::vector<C*> m_built;      // the grid's entries
   std::vector<Box<D>> m_boxes;
   SpatialGrid<D> m_grid;
   std::vector<Hit> m_hits;
-  bool m_dirty = false;
+  bool m_rebuild = false;  // colliders came or went: the grid is built again
   bool m_synced = false;
   std::int64_t m_syncedFrame = -1;
+  std::uint64_t m_seenVersion = 0;  // Transform::LatestVersion() at the last sync
   std::uint64_t m_rebuilds = 0;
+  GridStats m_stats;
   std::uint64_t m_serial = 0;
 };
 

@@ -241,6 +241,25 @@ float TriangleShape::SquaredDistanceWithin(P3 p, float limitSq) const {
     const float boxSq = t.box.SquaredDistance(pt);
     if (boxSq < best && boxSq <= limitSq) best = std::min(best, SquaredDistanceToTriangle(p, t.a, t.b, t.c));
   };
+  if (!m_index && m_tris.size() <= kIndexAbove) {
+    // The triangle of the nearest box first: its exact distance mostly rules
+    // out the rest by their boxes.
+    float boxes[kIndexAbove];
+    std::size_t nearest = 0;
+    for (std::size_t i = 0; i < m_tris.size(); ++i) {
+      boxes[i] = m_tris[i].box.SquaredDistance(pt);
+      if (boxes[i] < boxes[nearest]) nearest = i;
+    }
+    if (boxes[nearest] > limitSq) return kHuge;
+    auto exact = [&](std::size_t i) {
+      const Tri& t = m_tris[i];
+      best = std::min(best, SquaredDistanceToTriangle(p, t.a, t.b, t.c));
+    };
+    exact(nearest);
+    for (std::size_t i = 0; i < m_tris.size() && best > 0; ++i)
+      if (boxes[i] < best && i != nearest) exact(i);
+    return best;
+  }
   if (m_index && limitSq < kHuge) {
     const Box3 near = Box3::Around(pt, std::sqrt(limitSq));
     m_index->Query(near, [&](std::uint32_t i) { consider(m_tris[i]); });

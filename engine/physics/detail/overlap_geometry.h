@@ -59,6 +59,11 @@ struct Box {
       if (o.max[a] > max[a]) max[a] = o.max[a];
     }
   }
+  bool Contains(const Box& o) const {
+    for (int a = 0; a < D; ++a)
+      if (o.min[a] < min[a] || o.max[a] > max[a]) return false;
+    return true;
+  }
   bool Overlaps(const Box& o) const {
     for (int a = 0; a < D; ++a)
       if (o.min[a] > max[a] || o.max[a] < min[a]) return false;

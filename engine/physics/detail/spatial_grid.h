@@ -4,6 +4,11 @@
 // a few cells and a small query visits a few cells. Entries that would cover
 // very many cells (a background-sized shape) are kept aside in a short list
 // that every query checks.
+//
+// An entry can move (Move): it leaves its old cells and takes the new ones,
+// each cell having a little spare room from the build. One that finds no
+// room, or moves far outside the grid, joins the short list; NeedsRebuild
+// tells when that list has grown enough for a Build to pay.
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +31,7 @@ class SpatialGrid {
     m_boxes.assign(boxes.begin(), boxes.end());
     m_items.clear();
     m_big.clear();
+    m_place.assign(m_boxes.size(), Place::None);
     m_bounds = BoxD::Empty();
     std::size_t live = 0;
     for (BoxD& b : m_boxes) {
@@ -34,9 +40,12 @@ class SpatialGrid {
       m_bounds.Add(b);
       ++live;
     }
+    m_reach = m_bounds;
+    m_builtBig = 0;
     if (live == 0) {
       for (int a = 0; a < D; ++a) m_cells[a] = 0;
       m_cellStart.assign(1, 0);
+      m_cellCount.clear();
       return;
     }
     ChooseCells(live);
@@ -44,6 +53,7 @@ class SpatialGrid {
     std::size_t total = 1;
     for (int a = 0; a < D; ++a) total *= static_cast<std::size_t>(m_cells[a]);
     m_cellStart.assign(total + 1, 0);
+    m_cellCount.assign(total, 0);
 
     // Two passes: count per cell, then fill (compact storage, no per-cell vectors).
     int lo[D], hi[D];
@@ -51,21 +61,65 @@ class SpatialGrid {
       const BoxD& b = m_boxes[i];
       if (b.IsEmpty()) continue;
       if (CellRange(b, lo, hi) > kBigCells) {
+        m_place[i] = Place::Aside;
         m_big.push_back(static_cast<std::uint32_t>(i));
         continue;
       }
-      ForCells(lo, hi, [&](std::size_t cell) { ++m_cellStart[cell + 1]; });
+      m_place[i] = Place::Cells;
+      ForCells(lo, hi, [&](std::size_t cell) { ++m_cellCount[cell]; });
     }
-    for (std::size_t c = 0; c < total; ++c) m_cellStart[c + 1] += m_cellStart[c];
+    m_builtBig = m_big.size();
+    for (std::size_t c = 0; c < total; ++c) m_cellStart[c + 1] = m_cellStart[c] + m_cellCount[c] + kSpare;
     m_items.resize(m_cellStart[total]);
-    std::vector<std::uint32_t> fill(m_cellStart.begin(), m_cellStart.end() - 1);
+    std::fill(m_cellCount.begin(), m_cellCount.end(), 0);
     for (std::size_t i = 0; i < m_boxes.size(); ++i) {
-      const BoxD& b = m_boxes[i];
-      if (b.IsEmpty()) continue;
-      if (CellRange(b, lo, hi) > kBigCells) continue;
-      ForCells(lo, hi, [&](std::size_t cell) { m_items[fill[cell]++] = static_cast<std::uint32_t>(i); });
+      if (m_place[i] != Place::Cells) continue;
+      CellRange(m_boxes[i], lo, hi);
+      ForCells(lo, hi, [&](std::size_t cell) { m_items[m_cellStart[cell] + m_cellCount[cell]++] = static_cast<std::uint32_t>(i); });
     }
   }
+
+  // Entry i now stands for `box`: it leaves its old cells for the new ones.
+  void Move(std::uint32_t i, const BoxD& box) {
+    if (i >= m_boxes.size()) return;
+    int lo[D], hi[D];
+    if (m_place[i] == Place::Cells) {
+      CellRange(m_boxes[i], lo, hi);
+      ForCells(lo, hi, [&](std::size_t cell) {
+        std::uint32_t* first = m_items.data() + m_cellStart[cell];
+        std::uint32_t& count = m_cellCount[cell];
+        for (std::uint32_t k = 0; k < count; ++k)
+          if (first[k] == i) {
+            first[k] = first[--count];
+            break;
+          }
+      });
+    } else if (m_place[i] == Place::Aside) {
+      std::erase(m_big, i);
+    }
+    m_place[i] = Place::None;
+    m_boxes[i] = Usable(box) ? box : BoxD::Empty();
+    const BoxD& b = m_boxes[i];
+    if (b.IsEmpty()) return;
+    m_reach.Add(b);
+    bool room = m_cellStart.size() > 1 && m_bounds.Contains(b) && CellRange(b, lo, hi) <= kBigCells;
+    if (room)
+      ForCells(lo, hi, [&](std::size_t cell) {
+        if (m_cellStart[cell] + m_cellCount[cell] >= m_cellStart[cell + 1]) room = false;
+      });
+    if (!room) {
+      m_place[i] = Place::Aside;
+      m_big.push_back(i);
+      return;
+    }
+    m_place[i] = Place::Cells;
+    ForCells(lo, hi, [&](std::size_t cell) { m_items[m_cellStart[cell] + m_cellCount[cell]++] = i; });
+  }
+
+  // Whether so many moved entries wait in the short list that a Build pays.
+  bool NeedsRebuild() const { return m_big.size() > m_builtBig + std::max<std::size_t>(16, m_boxes.size() / 64); }
+
+  const BoxD& BoxOf(std::uint32_t i) const { return m_boxes[i]; }
 
   void Clear() { Build({}); }
 
@@ -74,14 +128,14 @@ class SpatialGrid {
   void Query(const BoxD& query, F&& visit) const {
     for (std::uint32_t i : m_big)
       if (m_boxes[i].Overlaps(query)) visit(i);
-    if (m_cellStart.size() <= 1 || !m_bounds.Overlaps(query)) return;
+    if (m_cellStart.size() <= 1 || !m_reach.Overlaps(query)) return;
     int lo[D], hi[D];
     CellRange(query, lo, hi);
     int at[D];
     for (int a = 0; a < D; ++a) at[a] = lo[a];
     while (true) {
       const std::size_t cell = Flat(at);
-      for (std::uint32_t k = m_cellStart[cell], e = m_cellStart[cell + 1]; k < e; ++k) {
+      for (std::uint32_t k = m_cellStart[cell], e = k + m_cellCount[cell]; k < e; ++k) {
         const std::uint32_t i = m_items[k];
         const BoxD& b = m_boxes[i];
         if (!b.Overlaps(query)) continue;
@@ -105,11 +159,13 @@ class SpatialGrid {
     }
   }
 
-  std::size_t CellCount() const { return m_cellStart.empty() ? 0 : m_cellStart.size() - 1; }
+  std::size_t CellCount() const { return m_cellCount.size(); }
   std::size_t BigCount() const { return m_big.size(); }
 
  private:
   static constexpr std::size_t kBigCells = 256;
+  static constexpr std::uint32_t kSpare = 2;  // room per cell for entries that move in
+  enum class Place : std::uint8_t { None, Cells, Aside };
 
   static bool Usable(const BoxD& b) {
     for (int a = 0; a < D; ++a)
@@ -188,10 +244,14 @@ class SpatialGrid {
   }
 
   std::vector<BoxD> m_boxes;
-  std::vector<std::uint32_t> m_cellStart{0};
+  std::vector<Place> m_place;               // by entry
+  std::vector<std::uint32_t> m_cellStart{0};  // a cell's room: [start, next start)
+  std::vector<std::uint32_t> m_cellCount;     // entries in the cell, from its start
   std::vector<std::uint32_t> m_items;
-  std::vector<std::uint32_t> m_big;
-  BoxD m_bounds = BoxD::Empty();
+  std::vector<std::uint32_t> m_big;  // checked by every query
+  std::size_t m_builtBig = 0;
+  BoxD m_bounds = BoxD::Empty();  // the grid's extent, as built
+  BoxD m_reach = BoxD::Empty();   // every box the grid has held since
   int m_cells[D] = {};
   float m_inv[D] = {};
 };

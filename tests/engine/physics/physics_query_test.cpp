@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/object.h"
@@ -154,6 +157,66 @@ TEST_F(Physics2DTest, CollidersFollowTheirObjects) {
   EXPECT_EQ(Query({29, 1}, 0.01f, kImage), Names{"child"});
   EXPECT_EQ(Query({30.5f, 0.5f}, 0.4f, kImage), Names{});
   EXPECT_EQ(Query({30.5f, 0.5f}, 0.6f, kImage), Names{"child"});
+}
+
+// A moved collider moves only its own entry of the grid, and queries find
+// every collider where it is now: the answers equal those of asking each
+// collider, through single moves, moves out of the grid and back, and many
+// moves at once (which build the grid again). With no transform changed,
+// nothing is looked at.
+TEST_F(Physics2DTest, MovedCollidersAreFoundWhereTheyAre) {
+  auto root = GameObject::Create("root");
+  root->transform()->SetPosition(Vector3(100, 0, 0));
+  std::vector<PolygonCollider2D*> pieces;
+  for (int i = 0; i < 100; ++i) {
+    auto go = GameObject::Create("g" + std::to_string(i), root->transform());
+    go->SetLayer(engine::kLayerImageLayer);
+    go->transform()->SetLocalPosition(Vector3(static_cast<float>(i % 10), static_cast<float>(i / 10), 0));
+    auto* c = go->AddComponent<PolygonCollider2D>();
+    c->SetPoints(Rect(0, 0, 0.8f, 0.8f));
+    pieces.push_back(c);
+  }
+  EXPECT_EQ(Query({100.4f, 0.4f}, 0.01f, kImage), Names{"g0"});
+  const engine::physics::GridStats built = Physics2D::GridStats();
+  frames().RunFrames(3);
+  EXPECT_EQ(Query({100.4f, 0.4f}, 0.01f, kImage), Names{"g0"});
+  EXPECT_EQ(Physics2D::GridStats().checks, built.checks);
+
+  pieces[0]->transform()->SetLocalPosition(Vector3(5.1f, 5.1f, 0));
+  frames().RunFrames(1);
+  EXPECT_EQ(Query({100.4f, 0.4f}, 0.01f, kImage), Names{});
+  EXPECT_EQ(Query({105.5f, 5.5f}, 0.01f, kImage), (Names{"g0", "g55"}));
+  EXPECT_EQ(Physics2D::GridStats().builds, built.builds);
+  EXPECT_EQ(Physics2D::GridStats().moves, built.moves + 1);
+
+  auto askEach = [&](Vector2 p, float r) {
+    std::vector<std::pair<float, std::size_t>> near;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const float d = pieces[i]->DistanceTo(p);
+      if (d <= r) near.push_back({d, i});
+    }
+    std::sort(near.begin(), near.end());
+    Names names;
+    for (const auto& [d, i] : near) names.push_back("g" + std::to_string(i));
+    if (names.size() > 16) names.resize(16);
+    return names;
+  };
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> place(-4, 14), at(96, 114);
+  for (int step = 0; step < 60; ++step) {
+    const int count = step % 20 == 19 ? 40 : 1 + step % 3;
+    for (int k = 0; k < count; ++k)
+      pieces[rng() % pieces.size()]->transform()->SetLocalPosition(Vector3(place(rng), place(rng), 0));
+    frames().RunFrames(1);
+    for (int q = 0; q < 6; ++q) {
+      const Vector2 p(at(rng), at(rng) - 100);
+      SCOPED_TRACE(testing::Message() << "step " << step << " at (" << p.x << ", " << p.y << ")");
+      const Names expect = askEach(p, 0.6f);
+      EXPECT_EQ(Query(p, 0.6f, kImage, 16), expect);
+    }
+  }
+  EXPECT_GT(Physics2D::GridStats().builds, built.builds);
+  EXPECT_GT(Physics2D::GridStats().moves, built.moves + 40);
 }
 
 TEST_F(Physics2DTest, ActiveEnabledLayerAndShapeChanges) {
