@@ -39,6 +39,8 @@ class FakeCloud : public works::ISyncWrapper {
   std::map<std::string, int> failTimes; // names whose next N requests fail
   std::set<std::string> silent;         // names never answered
   std::set<std::string> silentUploads;  // names whose uploads are never answered
+  std::set<std::string> failingUploads; // names whose every upload fails
+  bool holdWorkUploads = false;         // work uploads wait for ReleaseHeld
   std::map<std::string, int> gets, uploads, deletes;
   int inits = 0;
 
@@ -63,15 +65,25 @@ class FakeCloud : public works::ISyncWrapper {
   void UploadRecord(std::string folder, std::string name, std::string good, std::string bad) override {
     ++uploads[name];
     if (!m_inited || silentUploads.count(name)) return;
-    Answer(name, [this, folder, name, good, bad] {
-      if (Fails(name) || !fs::exists(folder + name)) return Call(bad, name);
+    auto answer = [this, folder, name, good, bad] {
+      if (Fails(name) || failingUploads.count(name) || !fs::exists(folder + name)) return Call(bad, name);
       std::error_code ec;
       const fs::path temporary = m_folder / (name + ".part");
       fs::copy_file(folder + name, temporary, fs::copy_options::overwrite_existing, ec);
       fs::rename(temporary, m_folder / name, ec);
       Call(good, folder + name);
-    });
+    };
+    if (holdWorkUploads && name != CloudManager::cloudContainerName) m_held.push_back(std::move(answer));
+    else Answer(name, std::move(answer));
   }
+  // Answers every held upload, in order, within this call.
+  void ReleaseHeld() {
+    auto held = std::move(m_held);
+    m_held.clear();
+    holdWorkUploads = false;
+    for (auto& answer : held) answer();
+  }
+  std::size_t Held() const { return m_held.size(); }
   void DeleteRecord(std::string name) override {
     ++deletes[name];
     if (!m_inited) return;
@@ -113,6 +125,7 @@ class FakeCloud : public works::ISyncWrapper {
 
   fs::path m_folder;
   bool m_inited = false;
+  std::vector<std::function<void()>> m_held;
 };
 
 // Devices of one player: each a data folder; one App runs at a time.

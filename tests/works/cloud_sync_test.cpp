@@ -224,12 +224,29 @@ TEST_F(CloudTest, AMergeRunEndsWhenATransferNeverAnswers) {
 
 TEST_F(CloudTest, TheContainerUploadAfterTenWorkUploadsDoesNotWaitOnItself) {
   for (int i = 0; i < 12; ++i) Colour(std::to_string(100 + i), 2);
-  cloud_->failTimes[CloudManager::cloudContainerName] = 1;
+  Sync();  // the container exists
+  UseDevice("A");  // a new run, no container upload confirmed yet
+  AdvanceHours(1);
+  for (int i = 0; i < 12; ++i) Colour(std::to_string(100 + i), 3);
+  // All twelve answers arrive together: the third finds ten uploads counted,
+  // itself among them, and uploads the container, which the cloud refuses.
+  cloud_->holdWorkUploads = true;
+  cloud_->failingUploads.insert(CloudManager::cloudContainerName);
   const double start = engine::Time::realtimeSinceStartupAsDouble();
+  auto sync = CloudManager::UpdateCloud(true, true);
+  ASSERT_TRUE(Pump([&] { return cloud_->Held() == 12; }));
+  cloud_->ReleaseHeld();
+  Run(std::move(sync), 60 * 60 * 10);
+  // Over well before the watchdog could write the waits off.
+  EXPECT_LT(engine::Time::realtimeSinceStartupAsDouble() - start, 30.0);
+  EXPECT_EQ(Manager().UploadingCount(), 0);
+  cloud_->failingUploads.clear();
   Sync();
-  // Well before the watchdog would write anything off.
-  EXPECT_LT(engine::Time::realtimeSinceStartupAsDouble() - start, 20.0);
-  EXPECT_EQ(cloud_->Container()->GetSafeCloudWorkInfos().size(), 12u);
+  auto container = cloud_->Container();
+  ASSERT_TRUE(container);
+  EXPECT_EQ(container->GetSafeCloudWorkInfos().size(), 12u);
+  for (const auto& entry : container->GetSafeCloudWorkInfos())
+    EXPECT_GT(entry->DateTime.ticks, kStartTicks) << entry->Id;
 }
 
 TEST_F(CloudTest, ADownloadNeverReplacesTheWorkOpenForColouring) {
