@@ -39,6 +39,7 @@
 #include "shell/shell_hooks.h"
 #include "shell/localization_manager.h"
 #include "shell/main_manager.h"
+#include "works/cloud_manager.h"
 #include "works/saved_works_list.h"
 
 namespace app {
@@ -211,6 +212,9 @@ void ComposeController(shell::MainManager& controller) {
   controller.OnNewSession.Add([data = engine::Ref(data)] {
     if (auto* d = data.get()) d->ClearUnnessaryImageAssets();
   });
+  // The cloud backup; its saved-games transport comes from
+  // CloudManager::WrapperFactory, and without one it stays signed out.
+  controller.gameObject()->AddComponent<works::CloudManager>();
   core::FpsManager::Init(controller.OnUpdate);
   ComposeAnalytics(controller);
 }

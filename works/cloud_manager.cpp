@@ -105,7 +105,7 @@ void CloudManager::Awake() {
   Statics().inited = true;
   StartTask(CheckForLongLoading());
   if (auto& factory = WrapperFactory()) m_cloudWrapper = factory();
-  if (!m_cloudWrapper) DDebug::LogWarning("CloudManager: no saved-games transport; the backup stays signed out");
+  if (!m_cloudWrapper) DDebug::Log("CloudManager: no saved-games transport; the backup stays signed out");
   if (!core::AppData::GooglePlayGamesAlertShown()) {
     m_promptSubscribed = true;
     m_sceneLoaded = shell::SceneTools::SceneLoaded().Subscribe([this](shell::BuildScene scene) { SceneLoadedHandler(scene); });

@@ -125,7 +125,7 @@ TEST_F(CloudTest, TheFirstSessionRaisesFirstStartForMoreThanTenBackedUpWorks) {
     AppData::SessionId(1);
     CloudInfoContainer c;
     for (int i = 0; i < works; ++i) c.GetSafeCloudWorkInfos().push_back(CloudWorkInfo::CreateNew(std::to_string(i), {}, true));
-    cloud_->PutContainer(c);
+    ASSERT_TRUE(cloud_->PutContainer(c));
     int raised = 0;
     auto sub = CloudManager::OnFirstStart().Subscribe([&] { ++raised; });
     Sync();

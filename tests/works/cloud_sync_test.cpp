@@ -194,7 +194,7 @@ TEST_F(CloudTest, TimesInTheFutureBlockNoDevice) {
   auto container = cloud_->Container();
   container->Tics += 365 * core::TimeSpan::TicksPerDay;
   container->FindWork("5")->DateTime = core::DateTime{container->Tics, core::DateTimeKind::Utc};
-  cloud_->PutContainer(*container);
+  ASSERT_TRUE(cloud_->PutContainer(*container));
   UseDevice("B");
   AdvanceHours(1);
   Sync();
