@@ -133,9 +133,17 @@ struct Setup {
   std::shared_ptr<works_testing::FakeCloud> cloud;
 };
 
+int WorkGets(const works_testing::FakeCloud& cloud) {
+  int n = 0;
+  for (const auto& [name, count] : cloud.gets)
+    if (name != works::CloudManager::cloudContainerName) n += count;
+  return n;
+}
+
 void BM_SyncOf500WorksWith100Changed(benchmark::State& state) {
   Setup setup;
   double longest = 0;
+  const int before = WorkGets(*setup.cloud);
   for (auto _ : state) {
     state.PauseTiming();
     setup.Reset();
@@ -147,6 +155,8 @@ void BM_SyncOf500WorksWith100Changed(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["max_frame_ms"] = longest;
+  // Work records downloaded per sync: the 100 that differ.
+  state.counters["downloads"] = double(WorkGets(*setup.cloud) - before) / double(state.iterations());
 }
 BENCHMARK(BM_SyncOf500WorksWith100Changed)->Unit(benchmark::kMillisecond)->Iterations(3);
 
