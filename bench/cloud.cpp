@@ -19,7 +19,7 @@
 #include "engine/object.h"
 #include "engine/testing/frame_driver.h"
 #include "engine/thread_pool.h"
-#include "tests/works/folder_cloud.h"
+#include "works/testing/folder_cloud.h"
 #include "works/cloud_manager.h"
 #include "works/saved_works_list.h"
 
@@ -32,7 +32,7 @@ constexpr std::int64_t kStart = 639'079'632'000'000'000;  // 2026-03-01 12:00 UT
 
 // One device: an App over its data folder with the index and the manager.
 struct Device {
-  Device(const fs::path& data, const fs::path& root, std::shared_ptr<works_testing::FakeCloud> cloud, std::int64_t& now) {
+  Device(const fs::path& data, const fs::path& root, std::shared_ptr<works::testing::FakeCloud> cloud, std::int64_t& now) {
     engine::AppOptions options;
     options.dataDir = data;
     options.assetsDir = root / "assets";
@@ -98,7 +98,7 @@ struct Setup {
   Setup() {
     engine::Log::SetStderr(false);
     fs::remove_all(root);
-    cloud = std::make_shared<works_testing::FakeCloud>(root / "cloud");
+    cloud = std::make_shared<works::testing::FakeCloud>(root / "cloud");
     {
       Device a(root / "A", root, cloud, now);
       a.Fill(0, kWorks, 150);
@@ -130,10 +130,10 @@ struct Setup {
 
   fs::path root = fs::temp_directory_path() / "zelvo-bench-cloud";
   std::int64_t now = kStart;
-  std::shared_ptr<works_testing::FakeCloud> cloud;
+  std::shared_ptr<works::testing::FakeCloud> cloud;
 };
 
-int WorkGets(const works_testing::FakeCloud& cloud) {
+int WorkGets(const works::testing::FakeCloud& cloud) {
   int n = 0;
   for (const auto& [name, count] : cloud.gets)
     if (name != works::CloudManager::cloudContainerName) n += count;

@@ -18,7 +18,7 @@
 #include "core/serialization/serializer.h"
 #include "engine/application.h"
 #include "engine/scheduler.h"
-#include "tests/works/folder_cloud.h"
+#include "works/testing/folder_cloud.h"
 #include "tests/works/works_support.h"
 #include "works/cloud_manager.h"
 #include "works/cloud_records.h"
@@ -29,7 +29,7 @@ using works::CloudInfoContainer;
 using works::CloudManager;
 using works::CloudWork;
 using works::CloudWorkInfo;
-using works_testing::FakeCloud;
+using works::testing::FakeCloud;
 
 // Devices of one player: each a data folder; one App runs at a time.
 class CloudTest : public WorksTest {

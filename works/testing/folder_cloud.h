@@ -1,7 +1,7 @@
 #pragma once
 // A folder that plays the player's saved games, behind the saved-games
 // transport interface: every answer comes on the next frame (or never, or
-// when released, as a test asks). Shared by the cloud tests and benchmark.
+// when released, as a test asks). Shared by the cloud tests and the benchmark.
 
 #include <filesystem>
 #include <fstream>
@@ -17,7 +17,7 @@
 #include "works/cloud_manager.h"
 #include "works/cloud_records.h"
 
-namespace works_testing {
+namespace works::testing {
 
 namespace fs = std::filesystem;
 using works::CloudInfoContainer;
@@ -122,4 +122,4 @@ class FakeCloud : public works::ISyncWrapper {
   std::vector<std::function<void()>> m_held;
 };
 
-}  // namespace works_testing
+}  // namespace works::testing
