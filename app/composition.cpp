@@ -48,6 +48,7 @@
 #include "shell/localization_manager.h"
 #include "shell/main_manager.h"
 #include "shell/windows_manager.h"
+#include "works/cloud_manager.h"
 #include "works/saved_works_list.h"
 
 namespace app {
@@ -304,6 +305,9 @@ void ComposeController(shell::MainManager& controller) {
   controller.OnNewSession.Add([data = engine::Ref(data)] {
     if (auto* d = data.get()) d->ClearUnnessaryImageAssets();
   });
+  // The cloud backup; its saved-games transport comes from
+  // CloudManager::WrapperFactory, and without one it stays signed out.
+  controller.gameObject()->AddComponent<works::CloudManager>();
   core::FpsManager::Init(controller.OnUpdate);
   ComposeAnalytics(controller);
   ComposeRunServices();

@@ -27,6 +27,10 @@ class GameManager : public engine::Component {
   // True when the picture was already complete when the scene opened it.
   bool IsLoadedCompleted() const { return m_isLoadedCompleted; }
 
+  // The work open in the scene; null until the scene opens one.
+  const works::WorkDataPtr& CurrentWorkData() const { return m_currentWorkData; }
+  void SetCurrentWorkData(works::WorkDataPtr work) { m_currentWorkData = std::move(work); }
+
   // Raised with the work when its picture is completed.
   static engine::Event<works::WorkDataPtr>& OnColoringComplete();
   // Where the open picture was opened from; kept for the run.
@@ -38,6 +42,7 @@ class GameManager : public engine::Component {
 
   bool m_isInited = false;
   bool m_isLoadedCompleted = false;
+  works::WorkDataPtr m_currentWorkData;
 
  private:
   static engine::Handle<GameManager>& InstanceSlot();

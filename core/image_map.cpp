@@ -147,6 +147,67 @@ engine::Task<bool> ImageMap::InitializeTextureInner(int cellWidth, int totalWidt
   co_return ok;
 }
 
+bool ImageMap::ReadJpegSize(const std::vector<std::uint8_t>& bytes, int& width, int& height) {
+  const std::size_t n = bytes.size();
+  if (n < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
+  std::size_t i = 2;
+  while (i + 1 < n) {
+    if (bytes[i] != 0xFF) return false;
+    std::uint8_t marker = bytes[i + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++i;
+      continue;
+    }
+    i += 2;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+    if (marker == 0xD9 || marker == 0xDA) return false;                    // end or scan before a frame
+    if (i + 2 > n) return false;
+    const std::size_t length = (std::size_t(bytes[i]) << 8) | bytes[i + 1];
+    if (length < 2 || i + length > n) return false;
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (length < 7) return false;
+      height = (int(bytes[i + 3]) << 8) | bytes[i + 4];
+      width = (int(bytes[i + 5]) << 8) | bytes[i + 6];
+      return true;
+    }
+    i += length;
+  }
+  return false;
+}
+
+bool ImageMap::Validate(std::string* error) const {
+  auto fail = [error](std::string text) {
+    if (error) *error = std::move(text);
+    return false;
+  };
+  const int rows = m_mapWidth, cols = m_mapHeight;
+  if (rows < 1 || rows > kMaxGrid || cols != rows)
+    return fail("grid " + std::to_string(rows) + " x " + std::to_string(cols) + " is not a square of 1.." +
+                std::to_string(kMaxGrid));
+  if (m_byteMap.size() != static_cast<std::size_t>(rows)) return fail("the map holds another number of rows than it names");
+  for (const auto& row : m_byteMap)
+    if (row.size() != static_cast<std::size_t>(cols)) return fail("the map holds another number of cells than it names");
+  if (m_cellSize < 1 || m_cellSize > kMaxCellSize)
+    return fail("cell size " + std::to_string(m_cellSize) + " is out of range");
+  if (m_totalSize != 0 && m_totalSize != m_cellSize * cols)
+    return fail("total size " + std::to_string(m_totalSize) + " is not " + std::to_string(cols) + " cells of " +
+                std::to_string(m_cellSize));
+  const bool jpeg = format() == engine::TextureFormat::RGB24;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const auto& bytes = m_byteMap[r][c];
+      const std::string where = "cell " + std::to_string(r) + "," + std::to_string(c);
+      if (bytes.empty() || bytes.size() > kMaxCellBytes) return fail(where + " holds " + std::to_string(bytes.size()) + " bytes");
+      if (!jpeg) continue;
+      int w = 0, h = 0;
+      if (!ReadJpegSize(bytes, w, h)) return fail(where + " is not a JPEG");
+      if (w != m_cellSize || h != m_cellSize)
+        return fail(where + " is " + std::to_string(w) + " x " + std::to_string(h) + ", not " + std::to_string(m_cellSize));
+    }
+  return true;
+}
+
 engine::Task<bool> ImageMap::LoadTextures(bool withWaitFrame) {
   auto keep = weak_from_this().lock();
   if (m_initialized) co_return true;
@@ -162,14 +223,7 @@ engine::Task<bool> ImageMap::LoadTextures(bool withWaitFrame) {
   try {
     const int cell = m_cellSize;
     const int rows = m_mapWidth, cols = m_mapHeight;
-    if (cell < 0 || cell > engine::kMaxTextureSize)
-      throw std::runtime_error("ImageMap: cell size " + std::to_string(cell) + " is out of range");
-    if (m_byteMap.size() < static_cast<std::size_t>(rows))
-      throw std::runtime_error("ImageMap: the map holds fewer rows than it names");
-    for (int r = 0; r < rows; ++r)
-      if (m_byteMap[r].size() < static_cast<std::size_t>(cols))
-        throw std::runtime_error("ImageMap: the map holds fewer cells than it names");
-
+    if (std::string error; !Validate(&error)) throw std::runtime_error("ImageMap: " + error);
     auto makeGrid = [rows, cols] { return TextureGrid(rows, std::vector<TexturePtr>(cols)); };
     TextureGrid grid = co_await engine::RunOnPool(std::move(makeGrid));
     m_textureMap = std::move(grid);

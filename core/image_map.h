@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/textures_pools_controller.h"
@@ -63,6 +64,21 @@ class ImageMap : public std::enable_shared_from_this<ImageMap> {
   }
   // Every stored map is decoded as JPEG cells.
   void OnDeserialized() { m_compressionFormat = CellTextureFormat::RGB24; }
+
+  // Bounds of a stored map that is accepted at all.
+  static constexpr int kMaxGrid = 8;
+  static constexpr int kMaxCellSize = 1024;
+  static constexpr std::size_t kMaxCellBytes = 4u << 20;
+
+  // Checks a stored map before anything of it is allocated or decoded: a
+  // square grid of 1..kMaxGrid cells a side that the byte map holds exactly,
+  // a cell size of 1..kMaxCellSize that tiles the total size (0 = not set),
+  // and, for JPEG cells, a JPEG header in every cell that names the cell
+  // size. False, with `error` set, at the first fault.
+  bool Validate(std::string* error) const;
+  // The width and height a JPEG's frame header names, read without decoding;
+  // false when no frame header comes before the scan.
+  static bool ReadJpegSize(const std::vector<std::uint8_t>& bytes, int& width, int& height);
 
   ImageMap() = default;
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "core/image_map.h"
@@ -280,6 +281,57 @@ TEST_F(ImageMapTest, FlatTextureOfAMapNotInitialisedIsALoggedError) {
   ASSERT_TRUE(flat);
   EXPECT_EQ(flat->width(), 768);
   EXPECT_EQ(split->m_totalSize, 768);
+}
+
+
+// A stored map is checked before anything is allocated or decoded: the
+// grid, the cell and total sizes, and each cell's JPEG header.
+TEST_F(ImageMapTest, StoredMapsAreCheckedBeforeTheirCellsAreDecoded) {
+  std::vector<engine::Color32> pixels(16 * 16, engine::Color32{200, 10, 10, 255});
+  const std::vector<std::uint8_t> jpeg16 = engine::image::EncodeJpeg(pixels.data(), 16, 16, 75);
+  // A JPEG header that names 60000 x 60000 pixels and holds nothing else.
+  const std::vector<std::uint8_t> huge = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x0B, 0x08, 0xEA, 0x60,
+                                          0xEA, 0x60, 0x01, 0x01, 0x11, 0x00, 0xFF, 0xD9};
+  auto make = [&](int side) {
+    auto map = std::make_shared<ImageMap>();
+    map->m_mapWidth = map->m_mapHeight = static_cast<std::uint8_t>(side);
+    map->m_byteMap.assign(side, std::vector<std::vector<std::uint8_t>>(side, jpeg16));
+    map->m_cellSize = 16;
+    map->m_totalSize = 16 * side;
+    return map;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(ImageMap&)> spoil;
+  };
+  const std::vector<Case> cases = {
+      {"no grid", [](ImageMap& m) { m.m_mapWidth = m.m_mapHeight = 0; }},
+      {"grid above the bound", [](ImageMap& m) { m.m_mapWidth = m.m_mapHeight = 200; }},
+      {"grid not square", [](ImageMap& m) { m.m_mapHeight = 2; }},
+      {"fewer rows than named", [](ImageMap& m) { m.m_byteMap.pop_back(); }},
+      {"fewer cells than named", [](ImageMap& m) { m.m_byteMap[1].pop_back(); }},
+      {"cell size zero", [](ImageMap& m) { m.m_cellSize = 0; }},
+      {"cell size above the bound", [](ImageMap& m) { m.m_cellSize = 1 << 20; m.m_totalSize = 3 << 20; }},
+      {"total size not three cells", [](ImageMap& m) { m.m_totalSize = 47; }},
+      {"empty cell", [](ImageMap& m) { m.m_byteMap[2][2].clear(); }},
+      {"cell not a JPEG", [](ImageMap& m) { m.m_byteMap[0][1] = {1, 2, 3, 4}; }},
+      {"cell JPEG of a huge image", [&](ImageMap& m) { m.m_byteMap[2][0] = huge; }},
+  };
+  std::string error;
+  EXPECT_TRUE(make(3)->Validate(&error)) << error;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto map = make(3);
+    c.spoil(*map);
+    EXPECT_FALSE(map->Validate(&error));
+    auto load = map->LoadTextures(false);
+    EXPECT_TRUE(RunUntil([&] { return load.IsCompleted(); }));
+    EXPECT_FALSE(std::move(load).Result());
+    EXPECT_FALSE(map->TextureMap().has_value());
+  }
+  int w = 0, h = 0;
+  EXPECT_TRUE(ImageMap::ReadJpegSize(huge, w, h));
+  EXPECT_EQ(w, 60000);
 }
 
 }  // namespace

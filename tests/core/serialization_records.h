@@ -21,6 +21,7 @@
 #include "core/ordered_map.h"
 #include "core/serialization/record.h"
 #include "core/lockit_info.h"
+#include "works/cloud_records.h"
 
 namespace records_test {
 
@@ -38,6 +39,9 @@ using colouring::NumbersModel;
 using core::CellTextureFormat;
 using core::ImageMap;
 using core::LockitInfo;
+using works::CloudInfoContainer;
+using works::CloudWork;
+using works::CloudWorkInfo;
 
 // The app's ImageMap, counting how often its after-reading step runs.
 struct CountedImageMap : ImageMap {
@@ -106,19 +110,6 @@ struct AutoPropertySample {
     v("<Name>k__BackingField", Name);
     v("After", After);
     v("<Size>k__BackingField", Size);
-  }
-};
-
-struct CloudWorkInfo {
-  static constexpr auto RecordName = "CloudWorkInfo";
-  std::string Id;
-  core::DateTime DateTime;
-  bool Completed = false;
-  template <class V>
-  void Members(V& v) {
-    v("Id", Id);
-    v("DateTime", DateTime);
-    v("Completed", Completed);
   }
 };
 
@@ -223,34 +214,11 @@ struct SavedWorkInfo {
   }
 };
 
-struct CloudInfoContainer {
-  static constexpr auto RecordName = "CloudInfoContainer";
-  std::int64_t Tics = 0;
-  bool VibroErrorEnabled = false, VibroEndColorEnabled = false, VibroColorEnabled = false, HideCompleted = false,
-       IsHintContinueShown = false, OneRowPalette = false;
-  std::shared_ptr<List<std::shared_ptr<CloudWorkInfo>>> CloudWorkInfos, CloudDeletedWorks;
-  std::shared_ptr<catalogue::BonusImagesInfo> BonusImagesInfo;
-  template <class V>
-  void Members(V& v) {
-    v("Tics", Tics);
-    v("VibroErrorEnabled", VibroErrorEnabled);
-    v("VibroEndColorEnabled", VibroEndColorEnabled);
-    v("VibroColorEnabled", VibroColorEnabled);
-    v("HideCompleted", HideCompleted);
-    v("IsHintContinueShown", IsHintContinueShown);
-    v("OneRowPalette", OneRowPalette);
-    v("CloudWorkInfos", CloudWorkInfos);
-    v("CloudDeletedWorks", CloudDeletedWorks);
-    v("BonusImagesInfo", BonusImagesInfo);
-  }
-};
-
-// Map: the app's ImageMap, or CountedImageMap to count its after-reading step.
-template <class Map>
-struct CloudWorkOf {
+// The app's CloudWork with CountedImageMap, to count the map's after-reading step.
+struct CountedCloudWork {
   static constexpr auto RecordName = "CloudWork";
   std::string Id;
-  std::shared_ptr<Map> ImageMap;
+  std::shared_ptr<CountedImageMap> ImageMap;
   OrderedMap<std::int32_t, std::vector<float>> History;
   template <class V>
   void Members(V& v) {
@@ -259,9 +227,6 @@ struct CloudWorkOf {
     v("History", History);
   }
 };
-
-using CloudWork = CloudWorkOf<ImageMap>;
-using CountedCloudWork = CloudWorkOf<CountedImageMap>;
 
 using SavedWorksIndex = OrderedMap<std::string, std::shared_ptr<SavedWorkInfo>>;
 using ScreenshotStore = List<std::pair<std::string, Bytes>>;
