@@ -51,25 +51,28 @@ inline int PixelIndex(std::uint64_t w, int x, int y) {
 }
 
 void DecodeSubblocks(std::uint64_t w, const int base[2][3], Color32 out[16]) {
-  const int cw1 = Bits(w, 39, 3);
-  const int cw2 = Bits(w, 36, 3);
+  const int codewords[2] = {Bits(w, 39, 3), Bits(w, 36, 3)};
   const bool flip = Bits(w, 32, 1) != 0;
-  for (int y = 0; y < 4; ++y) {
+  // The four colours of each sub-block, clamped once.
+  Color32 palette[2][4];
+  for (int sub = 0; sub < 2; ++sub)
+    for (int i = 0; i < 4; ++i) {
+      const int mod = kModifiers[codewords[sub]][i];
+      palette[sub][i] = {Clamp255(base[sub][0] + mod), Clamp255(base[sub][1] + mod), Clamp255(base[sub][2] + mod),
+                         255};
+    }
+  for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) {
       const int sub = flip ? (y >= 2 ? 1 : 0) : (x >= 2 ? 1 : 0);
-      const int mod = kModifiers[sub == 0 ? cw1 : cw2][PixelIndex(w, x, y)];
-      out[y * 4 + x] = {Clamp255(base[sub][0] + mod), Clamp255(base[sub][1] + mod),
-                        Clamp255(base[sub][2] + mod), 255};
+      out[y * 4 + x] = palette[sub][PixelIndex(w, x, y)];
     }
-  }
 }
 
 void DecodePaint(std::uint64_t w, const int paint[4][3], Color32 out[16]) {
+  Color32 palette[4];
+  for (int i = 0; i < 4; ++i) palette[i] = {Clamp255(paint[i][0]), Clamp255(paint[i][1]), Clamp255(paint[i][2]), 255};
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x) {
-      const int* p = paint[PixelIndex(w, x, y)];
-      out[y * 4 + x] = {Clamp255(p[0]), Clamp255(p[1]), Clamp255(p[2]), 255};
-    }
+    for (int x = 0; x < 4; ++x) out[y * 4 + x] = palette[PixelIndex(w, x, y)];
 }
 
 void DecodeT(std::uint64_t w, Color32 out[16]) {
@@ -191,15 +194,10 @@ bool DecodeImage(std::span<const std::uint8_t> data, int width, int height, bool
       } else {
         DecodeRgbBlock(p, px);
       }
-      for (int y = 0; y < 4; ++y) {
-        const int row = by * 4 + y;
-        if (row >= height) break;
-        for (int x = 0; x < 4; ++x) {
-          const int col = bx * 4 + x;
-          if (col >= width) break;
-          out[static_cast<std::size_t>(row) * width + col] = px[y * 4 + x];
-        }
-      }
+      const int rows = std::min(4, height - by * 4);
+      const int cols = std::min(4, width - bx * 4);
+      for (int y = 0; y < rows; ++y)
+        std::copy_n(px + y * 4, cols, out + static_cast<std::size_t>(by * 4 + y) * width + bx * 4);
     }
   return true;
 }

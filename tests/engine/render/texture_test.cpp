@@ -413,3 +413,35 @@ TEST(EtcDecode, EacAlphaAndTextureLayout) {
 }
 
 }  // namespace
+
+// Every mode's output stays what it is: a digest of 200,000 pseudo-random
+// blocks (all four ETC1/ETC2 modes occur) decoded with and without alpha.
+TEST(EtcDecode, OutputOfManyBlocksIsUnchanged) {
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  std::vector<std::uint8_t> data(16);
+  std::uint64_t digest = 1469598103934665603ull;
+  auto mix = [&digest](std::uint8_t b) { digest = (digest ^ b) * 1099511628211ull; };
+  Color32 px[16];
+  for (int i = 0; i < 200000; ++i) {
+    const std::uint64_t a = next(), b = next();
+    for (int k = 0; k < 8; ++k) {
+      data[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(a >> (8 * k));
+      data[static_cast<std::size_t>(k + 8)] = static_cast<std::uint8_t>(b >> (8 * k));
+    }
+    const bool alpha = i % 2 == 1;
+    ASSERT_TRUE(engine::etc::DecodeImage(std::span<const std::uint8_t>(data.data(), alpha ? 16 : 8), 4, 4, alpha, px));
+    for (const Color32& c : px) {
+      mix(c.r);
+      mix(c.g);
+      mix(c.b);
+      mix(c.a);
+    }
+  }
+  EXPECT_EQ(digest, 6729375073746220470ull);
+}
