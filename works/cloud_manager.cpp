@@ -191,7 +191,7 @@ engine::Task<void> CloudManager::UpdateCloudInner(bool rewriteContainer, bool lo
       // A container that failed to download is never rebuilt over the cloud's copy.
       DDebug::Log("We do not get container");
     } else {
-      engine::Forget(WaitForInternetConnection());
+      StartTask(WaitForInternetConnection());
     }
   } catch (const std::exception& e) {
     DDebug::LogError(std::string("UpdateCloud: ") + e.what());
@@ -368,7 +368,7 @@ void CloudManager::OpenBonusWorksStep() {
   for (const auto& entry : bonus) {
     if (!entry || !data->IsBonusImage(entry->Id) || data->IsOpenBonusPicture(entry->Id)) continue;
     std::vector<catalogue::BonusImageInfoPtr> all(bonus.begin(), bonus.end());
-    engine::Forget(data->AddBonusPictures(std::move(all), true, nullptr));
+    data->StartTask(data->AddBonusPictures(std::move(all), true, nullptr));
     m_changedByCloud = true;
     return;
   }
@@ -447,13 +447,13 @@ void CloudManager::UpdateWorks() {
     }
     const std::int64_t local = UtcInstant(info->DateTime, now);
     if (cloud > local) LoadRecord(entry->Id);
-    else if (cloud < local) engine::Forget(UploadRecord(entry->Id));
+    else if (cloud < local) StartTask(UploadRecord(entry->Id));
   }
   if (index->Saves) {
     std::vector<std::string> missing;
     for (const auto& [id, info] : *index->Saves)
       if (info && !Contains(listed, id)) missing.push_back(id);
-    for (const auto& id : missing) engine::Forget(UploadRecord(id));
+    for (const auto& id : missing) StartTask(UploadRecord(id));
   }
   DDebug::Log("UpdateWorks end");
 }
