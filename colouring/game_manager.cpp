@@ -27,6 +27,18 @@ GameManager::~GameManager() {
 
 void GameManager::Awake() { InstanceSlot() = engine::Ref(this); }
 
+// Placeholders until the scene's picture build lands: the work is held and
+// the scene counts as built.
+void GameManager::Init(works::WorkDataPtr work, std::string openedFrom) {
+  m_currentWorkData = std::move(work);
+  if (!openedFrom.empty()) OpenedFrom() = std::move(openedFrom);
+  m_isInited = true;
+}
+
+engine::Task<void> GameManager::SaveWork(bool, bool) { co_return; }
+
+void GameManager::StopPaintAnimation(bool, bool) {}
+
 void GameManager::OnDestroy() {
   if (InstanceSlot() == this) InstanceSlot().reset();
 }

@@ -10,6 +10,7 @@
 
 #include "engine/event.h"
 #include "engine/object.h"
+#include "engine/task.h"
 #include "works/work_data.h"
 
 namespace colouring {
@@ -30,6 +31,17 @@ class GameManager : public engine::Component {
   // The work open in the scene; null until the scene opens one.
   const works::WorkDataPtr& CurrentWorkData() const { return m_currentWorkData; }
   void SetCurrentWorkData(works::WorkDataPtr work) { m_currentWorkData = std::move(work); }
+
+  // Opens `work` in the scene: returns at once and builds the picture on.
+  // `openedFrom` becomes the picture's source unless it is empty.
+  void Init(works::WorkDataPtr work, std::string openedFrom);
+  // Saves the open work when forced, or when it changed since the last save
+  // and has been begun; with `withPreview` a new preview is stored. A save
+  // requested while one runs runs after it.
+  engine::Task<void> SaveWork(bool withPreview, bool isForce);
+  // Ends the paced paint replay (its remaining steps apply at once);
+  // `withClearing` also clears the confetti; `isDisableEventSystem` locks UI input.
+  void StopPaintAnimation(bool isDisableEventSystem, bool withClearing);
 
   // Raised with the work when its picture is completed.
   static engine::Event<works::WorkDataPtr>& OnColoringComplete();
