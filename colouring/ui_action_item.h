@@ -28,6 +28,7 @@ class UIActionItem : public engine::Component {
 
   int Index() const { return _index; }
   LayerSymbolItem* Symbol() const;
+  // The colour is the selected one.
   bool IsActive() const { return _isActive; }
 
   // Scene-set references and values.
@@ -38,11 +39,17 @@ class UIActionItem : public engine::Component {
   engine::Handle<engine::ui::Image> m_selectionBackground;  // the progress ring (radial fill)
 
  protected:
+  // The click listener is on the button while the item is enabled, shows a
+  // colour and that colour is not finished.
+  void OnEnable() override;
   void OnDisable() override;
+  void Listen();
 
   engine::Handle<LayerSymbolItem> _symbol;
   int _index = 0;
   bool _isActive = false;
+  // The colour is finished: the button no longer responds.
+  bool m_finished = false;
   engine::Subscription m_click;
 };
 

@@ -13,6 +13,8 @@ class Text;
 
 namespace colouring {
 
+class UISymbolAnimation;
+
 class UISymbolItem : public UIActionItem {
  public:
   static const engine::Color WhiteColor;
@@ -30,20 +32,23 @@ class UISymbolItem : public UIActionItem {
   // finished mark (or plays the completion animation while selected).
   void SetProgressSymbol(float progress);
 
+  // A colour is light when 0.3 r + 0.59 g + 0.11 b > 0.6: it takes dark ink.
+  static bool IsLight(const engine::Color& color);
+
   // Scene-set references.
   engine::Handle<engine::ui::Text> _numberText;
   engine::Handle<engine::ui::Image> m_finishedMain;
   engine::Handle<engine::ui::Image> m_finishedIcon;
   engine::Handle<engine::ui::Image> m_secondCircle;
-  // The colour's completion animation, played on the object it names.
-  engine::Handle<engine::GameObject> _animation;
+  // The colour's completion animation; it shows the finished mark.
+  engine::Handle<UISymbolAnimation> _animation;
   // The finished mark.
   engine::Handle<engine::GameObject> _finished;
 
-  bool IsAnimationPlaying() const { return m_animationPlaying; }
+  bool IsAnimationPlaying() const;
 
- private:
-  bool m_animationPlaying = false;
+ protected:
+  void Awake() override;
 };
 
 }  // namespace colouring
