@@ -10,6 +10,9 @@ inline constexpr const char* kWindowsManagerTemplate = "WindowsManager";
 inline constexpr const char* kMenuPhoneTemplate = "MenuPhone";
 inline constexpr const char* kMenuTabletTemplate = "MenuTablet";
 inline constexpr const char* kGdprManagerTemplate = "GdprManager";
+// The game scene's colour palette.
+inline constexpr const char* kSymbolsPanelPhoneTemplate = "SymbolsPanelPhone";
+inline constexpr const char* kSymbolsPanelTabletTemplate = "SymbolsPanelTablet";
 
 // Sort orders of the screen canvases: the launch screen over the white
 // overlay over the windows.
@@ -28,5 +31,6 @@ void RegisterShellTemplates();
 void RegisterMenuTemplates();
 void RegisterGdprTemplates();
 void RegisterRewardedTemplates();
+void RegisterPaletteTemplates();
 
 }  // namespace app
