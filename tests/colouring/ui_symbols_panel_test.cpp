@@ -26,6 +26,7 @@
 #include "engine/ui/scroll_snap.h"
 #include "engine/ui/table_layout_group.h"
 #include "engine/ui/text.h"
+#include "shell/main_manager.h"
 #include "tests/engine/ui/ui_support.h"
 
 namespace {
@@ -487,6 +488,31 @@ TEST_F(PaletteTest, TheEntryAnimationWaitsForTheBuild) {
   other->StartAnimation();
   engine::Destroy(other->gameObject());
   Frame(2);
+}
+
+TEST_F(PaletteTest, AResumeLaysTheStripOutAgainTwoFramesLater) {
+  auto* main = engine::GameObject::Create("MainManager")->AddComponent<shell::MainManager>();
+  UISymbolsPanel* panel = Build(12);
+  panel->StartAnimation();
+  Frame();
+  const std::size_t listeners = main->OnAppPaused.Count();
+  ASSERT_GE(listeners, 1u);
+  RectTransform* content = Snap(panel)->GetComponent<engine::ui::ScrollRect>()->content();
+  const auto misplace = [&] { content->SetAnchoredPosition({-1080 - 300, 0}); };
+
+  misplace();
+  main->OnAppPaused.Invoke(true);
+  Frame(3);
+  EXPECT_NEAR(content->anchoredPosition().x, -1380, 1e-3f);  // going to the background changes nothing
+  main->OnAppPaused.Invoke(false);
+  Frame();
+  EXPECT_NEAR(content->anchoredPosition().x, -1380, 1e-3f);
+  Frame();
+  EXPECT_NEAR(content->anchoredPosition().x, -1080, 1e-3f);  // back on the page nearest
+
+  engine::Destroy(panel->gameObject());
+  Frame();
+  EXPECT_EQ(main->OnAppPaused.Count(), listeners - 1);
 }
 
 }  // namespace
