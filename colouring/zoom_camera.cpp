@@ -98,11 +98,14 @@ bool ZoomCamera::Initialized() const {
 }
 
 float ZoomCamera::GetDeltaOrto(Vector2 tl, Vector2 br, Vector2 delta, const TransfromBounds& box) const {
+  // The picture's spare room on each side of the outer box, less the box's
+  // margin there. Signed: a picture that reaches beyond the outer box has
+  // negative room, and the camera zooms out for it.
   const Vector2 mlt = m_maxBoundsBox.LeftTop(), mrb = m_maxBoundsBox.RightBottom();
   const Vector2 blt = box.LeftTop(), brb = box.RightBottom();
-  float h = std::min(std::fabs(mlt.x - tl.x) - (blt.x - mlt.x), std::fabs(br.x - mrb.x) - (mrb.x - brb.x));
+  float h = std::min((tl.x - mlt.x) - (blt.x - mlt.x), (mrb.x - br.x) - (mrb.x - brb.x));
   h *= ScreenAspect(false);
-  float v = std::min(std::fabs(mlt.y - tl.y) - (mlt.y - blt.y), std::fabs(br.y - mrb.y) - (brb.y - mrb.y));
+  float v = std::min((mlt.y - tl.y) - (mlt.y - blt.y), (br.y - mrb.y) - (brb.y - mrb.y));
   v += delta.y * (1 - ScreenAspect(true)) * 0.8f;
   return std::min(v, h);
 }

@@ -50,6 +50,17 @@ TEST_F(ZoomCameraTest, FitsThePictureIntoTheViewBoxAndCentresItThere) {
   EXPECT_NEAR(shifted->CurrentZoom(), 9.0f + 1 * (1 - 1080.0f / 1920.0f) * 0.8f, kEps);
 }
 
+TEST_F(ZoomCameraTest, APictureWiderThanTheScreenIsZoomedOutToFitTheViewBox) {
+  auto* zoom = MakeZoomCamera();
+  // 16 × 10: 2.375 beyond the screen on either side.
+  zoom->InitStart({-8, 5}, {8, -5}, {0, 0});
+  zoom->SetModelBounds({0, 0}, {16, 10});
+  EXPECT_NEAR(zoom->CurrentZoom(), 10 + 2.375f * 1920.0f / 1080.0f, kEps);
+  // The view box, scaled with the zoom, holds the picture's whole width.
+  const float halfView = 11.25f / 2 * zoom->CurrentZoom() / 10;
+  EXPECT_GE(halfView + 1e-3f, 8.0f);
+}
+
 TEST_F(ZoomCameraTest, ZoomStopsAtTheFittedSizeAndAtOnePointFive) {
   auto* zoom = FittedCamera();
   struct Case {
