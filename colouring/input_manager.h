@@ -3,7 +3,9 @@
 // the player's gestures: a tap (tested against the pieces by the
 // controller), a one-finger pan, a two-finger pinch that zooms and pans at
 // once, and wheel zoom. It moves the camera only through ZoomCamera and
-// reports taps only through GameManager::CheckClickItem.
+// reports taps only through GameManager::CheckClickItem. On the desktop the
+// mouse is one finger and Ctrl+drag adds the mirrored second one
+// (engine/input/input.h).
 
 #include <cstdint>
 
@@ -43,8 +45,15 @@ class InputManager : public engine::Component,
 
  protected:
   void Update() override;
+  // Hands a tap to the controller's tap test.
+  virtual void Tap();
 
  private:
+  // Drags and wheel steps are refused while UI input is locked or zoom is off.
+  bool ZoomAllowed() const;
+  // Pans by the pointer's movement since the last step.
+  void Pan();
+
   engine::Vector2 m_mousePrev;
   float m_touchesDelta = 0;
 };

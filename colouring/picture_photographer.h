@@ -21,6 +21,8 @@ namespace colouring {
 class PicturePhotographer : public engine::Component {
  public:
   static constexpr int PHOTO_SIZE = 768;
+  // Photos a retaking caller takes at most before it gives up.
+  static constexpr int MAX_PHOTO_TRIES = 3;
 
   // Scene-set references: the photo camera and the game camera.
   engine::Handle<engine::Camera> m_photoCamera;
@@ -32,11 +34,19 @@ class PicturePhotographer : public engine::Component {
   void SetFullscreen(bool isFullscreen);
   // A photo of the game camera (true) or the photo camera; the callbacks run
   // just before and just after the render. Null when the photographer goes
-  // during the capture.
-  engine::Task<core::TexturePtr> TakeAPhoto(bool isUseMainCamera, std::function<void()> renderCallback,
-                                            std::function<void()> afterRenderCallback);
+  // during the capture. The camera keeps its own target texture (a replay
+  // rendering into a texture through it goes on).
+  engine::Task<core::TexturePtr> TakeAPhoto(bool isUseMainCamera, std::function<void()> renderCallback = nullptr,
+                                            std::function<void()> afterRenderCallback = nullptr);
   // A photo of the given camera (the share photo passes the replay camera).
   engine::Task<core::TexturePtr> TakeAPhotoShare(engine::Camera* sourceCamera);
+
+  // Takes photos with `take` until one is at least PHOTO_SIZE on each side,
+  // giving every missing or smaller one back to the pools; after
+  // MAX_PHOTO_TRIES photos, or as soon as `stop` holds after one, it gives
+  // up with null (logged). The caller owns the photo.
+  static engine::Task<core::TexturePtr> RetakeUntilFull(std::function<engine::Task<core::TexturePtr>()> take,
+                                                        std::function<bool()> stop);
 
   engine::Camera* PhotoCamera() const;
   float OrtosizeFullscreen() const { return m_ortosizeFullscreen; }

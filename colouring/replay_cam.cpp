@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
+#include "core/ddebug.h"
 #include "engine/render/camera.h"
 
 namespace colouring {
 
 void ReplayCam::Awake() {
   _camera = engine::Ref(GetComponent<engine::Camera>());
-  if (auto* camera = _camera.get()) camera->SetEnabled(false);
+  if (auto* camera = _camera.get())
+    camera->SetEnabled(false);
+  else
+    core::DDebug::LogError("ReplayCam: no camera on '" + name() + "'");
   if (auto* marker = watermarkPlacer.get()) marker->SetActive(false);
 }
 

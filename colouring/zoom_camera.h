@@ -18,6 +18,9 @@
 namespace engine {
 class Camera;
 }
+namespace shell {
+class BaseWindow;
+}
 
 namespace colouring {
 
@@ -28,7 +31,11 @@ class TransfromBounds {
   engine::Handle<engine::Transform> m_rightBottom;
   // Centre: the markers' midpoint (depth 0); size: (rb.x - lt.x, lt.y - rb.y, 0).
   engine::Bounds Bounds;
+  // A missing marker is logged and counts as the origin.
   void InitBounds();
+  // The markers' world x, y.
+  engine::Vector2 LeftTop() const;
+  engine::Vector2 RightBottom() const;
 };
 
 // The targets and the reference boxes, made by InitStart.
@@ -48,6 +55,8 @@ class ZoomCamera : public engine::Component {
  public:
   static constexpr float SPEED = 90.0f;
   static constexpr float SLOW_SPEED = 12.0f;
+  // The closest zoom.
+  static constexpr float MIN_ZOOM = 1.5f;
 
   // The new orthographic size, every time the camera's size is set.
   engine::Event<float> OnSizeCamera;
@@ -75,6 +84,9 @@ class ZoomCamera : public engine::Component {
   engine::Camera* GameOverUICamera() const;
   float MinZoom() const { return m_minZoom; }
   float MaxZoom() const { return m_maxZoom; }
+  // The size of the ending view.
+  float GameOverZoom() const { return m_gameOverZoom; }
+  const engine::Bounds& ModelBounds() const { return m_boundsModel; }
   const CameraVariables2D& Current() const { return m_current; }
   bool IsCameraChanged() const { return m_isCameraChanged; }
 
@@ -94,7 +106,8 @@ class ZoomCamera : public engine::Component {
   void ChangeMove(engine::Vector2 delta);
   void SetSlowMoving(bool isSlow);
   // Centres on a world point and zooms so an element of that size fills the
-  // view; completes once the smoothing has settled.
+  // view; completes once the smoothing has settled, or once a window
+  // freezes the camera (the glide goes on when the windows close).
   engine::Task<void> ZoomToElement(engine::Vector2 position, float size);
   // Starts the glide to the ending view; completes after at most one frame.
   engine::Task<void> ChangeToInit();
@@ -107,7 +120,17 @@ class ZoomCamera : public engine::Component {
   void OnDestroy() override;
 
  private:
+  float GetDeltaOrto(engine::Vector2 modelTopLeft, engine::Vector2 modelBottomRight, engine::Vector2 deltaModelCenter,
+                     const TransfromBounds& box) const;
+  // The view box and the move box at the target zoom.
+  engine::Bounds GetBounds() const;
+  engine::Bounds GetMoveBox() const;
+  // The pan box at a camera size: from the move box, fully zoomed in, to the
+  // view box, fully zoomed out.
+  engine::Bounds GetMoveBounds(float currentZoom) const;
   void OnWindowsChangedHandler(int count);
+  // Switches the game camera off once that completion window is set up.
+  engine::Task<void> DisableUnderWindow(engine::Handle<shell::BaseWindow> window);
 
   engine::Handle<engine::Camera> m_camera;
   engine::Bounds m_boundsModel;
@@ -116,7 +139,7 @@ class ZoomCamera : public engine::Component {
   bool m_isNeedLerpZoom = false;
   bool m_isNeedLerpPos = false;
   CameraVariables2D m_current;
-  float m_minZoom = 1.5f;
+  float m_minZoom = MIN_ZOOM;
   float m_maxZoom = 0;
   engine::Vector3 m_initPos;
   float m_gameOverZoom = 0;
