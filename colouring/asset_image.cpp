@@ -81,10 +81,11 @@ void AssetImage::Bind(const engine::package::PictureData& data, engine::PictureO
     if (!renderer) continue;
     const engine::package::PieceData& piece = data.pieces[i];
     auto* item = renderer->gameObject()->AddComponent<LayerImageItem>();
-    LayerSymbolItem* symbol = piece.colour < colours.size() ? colours[piece.colour] : nullptr;
-    item->SetParts(renderer->gameObject()->GetComponent<engine::MeshFilter>(), renderer,
-                   i < objects.meshColliders.size() ? objects.meshColliders[i] : nullptr,
-                   i < objects.colliders.size() ? objects.colliders[i] : nullptr, symbol);
+    item->_meshFilter = renderer->gameObject()->GetComponent<engine::MeshFilter>();
+    item->_meshRenderer = renderer;
+    if (i < objects.meshColliders.size()) item->_colliderMeshFilter = objects.meshColliders[i];
+    if (i < objects.colliders.size()) item->_polygonCollider = objects.colliders[i];
+    item->SymbolItem(piece.colour < colours.size() ? colours[piece.colour] : nullptr);
     item->Index = int(i);
     image->_images.emplace_back(item);
   }

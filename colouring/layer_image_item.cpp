@@ -41,18 +41,10 @@ float InverseLerp(float a, float b, float value) {
 
 }  // namespace
 
-void LayerImageItem::SetParts(engine::MeshFilter* meshFilter, engine::MeshRenderer* meshRenderer,
-                              engine::MeshCollider* colliderMeshFilter, engine::PolygonCollider2D* polygonCollider,
-                              LayerSymbolItem* symbolItem) {
-  _meshFilter = meshFilter;
-  _meshRenderer = meshRenderer;
-  _colliderMeshFilter = colliderMeshFilter;
-  _polygonCollider = polygonCollider;
-  _symbolItem = symbolItem;
-}
 
 LayerSymbolItem* LayerImageItem::SymbolItem() const { return _symbolItem.get(); }
-engine::MeshRenderer* LayerImageItem::PieceRenderer() const { return _meshRenderer.get(); }
+void LayerImageItem::SymbolItem(LayerSymbolItem* symbol) { _symbolItem = symbol; }
+engine::MeshRenderer* LayerImageItem::MeshRendererPtr() const { return _meshRenderer.get(); }
 engine::MeshRenderer* LayerImageItem::NumberRenderer() const { return _numberRenderer.get(); }
 engine::MeshCollider* LayerImageItem::ColliderMesh() const { return _colliderMeshFilter.get(); }
 engine::PolygonCollider2D* LayerImageItem::PolygonCollider() const { return _polygonCollider.get(); }
@@ -76,7 +68,7 @@ void LayerImageItem::Initialize(int index) {
   const std::shared_ptr<engine::Mesh> mesh = OriginMesh();
   const engine::Bounds bounds = mesh ? mesh->bounds() : engine::Bounds{};
   const engine::Vector3 e = bounds.extents;
-  symbol->m_maxSize = std::max(symbol->m_maxSize, e.x * e.x + e.y * e.y + e.z * e.z);
+  symbol->MaxSize(std::max(symbol->MaxSize(), e.x * e.x + e.y * e.y + e.z * e.z));
   symbol->AddImageItem(this);
 
   renderer->SetSharedMaterial(Config().ImageDefaultMaterial);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "colouring/numbers_model.h"
+#include "colouring/shader_property_ids.h"
 #include "engine/object.h"
 #include "engine/render/color.h"
 #include "engine/render/material.h"
@@ -29,15 +30,10 @@ class LayerSymbolItem;
 class LayerImageItem : public engine::Component {
  public:
   bool IsComplete = false;
-  int Index = -1;  // the key of the piece in a work's history and the numbers file
+  int Index = 0;  // the key of the piece in a work's history and the numbers file
   engine::Handle<AssetImage> AssetImagePtr;
 
   static constexpr engine::Color TRANSPARENT_COLOR{1, 1, 1, 0};
-
-  // The template's parts of this piece (the package binder sets them).
-  void SetParts(engine::MeshFilter* meshFilter, engine::MeshRenderer* meshRenderer,
-                engine::MeshCollider* colliderMeshFilter, engine::PolygonCollider2D* polygonCollider,
-                LayerSymbolItem* symbolItem);
 
   // Sizes, colour membership, material and layer; throws when the piece has
   // no colour or no renderer.
@@ -59,6 +55,7 @@ class LayerImageItem : public engine::Component {
 
   const std::string& Key() const;
   LayerSymbolItem* SymbolItem() const;
+  void SymbolItem(LayerSymbolItem* symbol);
   std::shared_ptr<engine::Mesh> OriginMesh() const;
   float SizeMagnitude() const { return m_sizeMagnitude; }
 
@@ -66,12 +63,18 @@ class LayerImageItem : public engine::Component {
   bool IsHidden() const { return m_isHidden; }
   bool IsHighlighted() const { return m_isHighlighted; }
   float ZoomCachedSize() const { return m_zoomCachedSize; }
-  engine::MeshRenderer* PieceRenderer() const;
+  engine::MeshRenderer* MeshRendererPtr() const;
   engine::MeshRenderer* NumberRenderer() const;
   engine::MeshCollider* ColliderMesh() const;
   engine::PolygonCollider2D* PolygonCollider() const;
   // Makes the mesh collider from the piece's mesh when it has none.
   void EnsureMeshCollider();
+
+  // Template references, set by the package binder.
+  engine::Handle<engine::MeshFilter> _meshFilter;
+  engine::Handle<engine::MeshRenderer> _meshRenderer;
+  engine::Handle<engine::MeshCollider> _colliderMeshFilter;
+  engine::Handle<engine::PolygonCollider2D> _polygonCollider;
 
  private:
   void ApplyNumberBlock();
@@ -88,20 +91,10 @@ class LayerImageItem : public engine::Component {
   float m_transparency = 1;  // the number's "_Transparency" last set
   bool m_numberFailed = false;  // the number's template would not build
 
-  engine::Handle<engine::MeshFilter> _meshFilter;
-  engine::Handle<engine::MeshRenderer> _meshRenderer;
-  engine::Handle<engine::MeshCollider> _colliderMeshFilter;
-  engine::Handle<engine::PolygonCollider2D> _polygonCollider;
   engine::Handle<LayerSymbolItem> _symbolItem;
   engine::Handle<engine::MeshRenderer> _numberRenderer;
   std::shared_ptr<engine::Material> m_numberMaterial;
 };
 
-// Ids of the shader properties the pieces and numbers set.
-struct ShaderPropertyIds {
-  static int HoverId();         // "_IsHover"
-  static int ColorId();         // "_Color"
-  static int TransparencyId();  // "_Transparency"
-};
 
 }  // namespace colouring

@@ -23,8 +23,10 @@ class LayerImageItem;
 
 class LayerSymbolItem : public engine::Component {
  public:
+  using Items = std::vector<engine::Handle<LayerImageItem>>;
+
   bool IsComplete = false;
-  bool AutoSelect = false;  // the palette's own mark
+  bool AutoSelect = true;  // the palette's own mark
   int Index = 0;            // display position
 
   // From the template.
@@ -33,9 +35,10 @@ class LayerSymbolItem : public engine::Component {
   GameEnums::Symboltems ItemType = GameEnums::Symboltems::Symbol;
 
   // The colour's pieces, in the order they were added.
-  const std::vector<engine::Handle<LayerImageItem>>& Items() const { return m_items; }
+  const Items& GetItems() const { return m_items; }
   // The largest squared half-extent of its pieces' meshes.
   float MaxSize() const { return m_maxSize; }
+  void MaxSize(float value) { m_maxSize = value; }
   int ItemsAllCount() const { return m_itemsAllCount; }
   int ItemsColored() const { return m_itemsColored; }
   // Filled / all; 0 for a colour without pieces.
@@ -58,9 +61,7 @@ class LayerSymbolItem : public engine::Component {
   void EnableNumbers();
 
  private:
-  friend class LayerImageItem;  // widens m_maxSize as pieces initialise
-
-  std::vector<engine::Handle<LayerImageItem>> m_items;
+  Items m_items;
   std::unordered_set<const LayerImageItem*> m_itemSet;  // identity only, for "once"
   int m_itemsAllCount = 0;
   int m_itemsColored = 0;

@@ -135,7 +135,7 @@ TEST_F(AssetImageTest, PiecesTakeTheirIndexLayerDepthAndTheSharedMaterial) {
     EXPECT_EQ(piece->gameObject()->layer(), engine::kLayerImageLayer);
     EXPECT_EQ(piece->transform()->position().z, 1.0f);
     // One material for all; the overlay is the block's.
-    EXPECT_EQ(piece->PieceRenderer()->sharedMaterial(), config.ImageDefaultMaterial);
+    EXPECT_EQ(piece->MeshRendererPtr()->sharedMaterial(), config.ImageDefaultMaterial);
     EXPECT_EQ(Overlay(*piece), config.DisabledColor);
     // Size: the diagonal of the mesh's box, its tenth the number's threshold.
     const float side = 2 * t.pieces[std::size_t(i)].half;
@@ -236,7 +236,7 @@ TEST_F(AssetImageTest, NumbersRepeatPastTheLastMesh) {
   EXPECT_EQ(symbols[1]->Number(), config.NumberMeshes[1]);
   EXPECT_EQ(symbols[2]->Number(), config.NumberMeshes[0]);
   // The third colour's piece draws the first mesh.
-  LayerImageItem* piece = symbols[2]->Items()[0].get();
+  LayerImageItem* piece = symbols[2]->GetItems()[0].get();
   EXPECT_EQ(piece->NumberRenderer()->gameObject()->GetComponent<engine::MeshFilter>()->sharedMesh(), config.NumberMeshes[0]);
 }
 
@@ -346,7 +346,7 @@ TEST_F(AssetImageTest, ASamplePictureDrawsItsThreeStates) {
   // The colour of the widest piece is selected; every other colour's pieces are filled but one.
   const auto widest = [&](const LayerSymbolItem& s) {
     LayerImageItem* best = nullptr;
-    for (const auto& p : s.Items())
+    for (const auto& p : s.GetItems())
       if (!best || numbers->Numbers.at(p->Index)->Scale > numbers->Numbers.at(best->Index)->Scale) best = p.get();
     return best;
   };
@@ -361,7 +361,7 @@ TEST_F(AssetImageTest, ASamplePictureDrawsItsThreeStates) {
   ASSERT_TRUE(idle);
   for (const auto& s : image->GetSymbols())
     if (s.get() != selected)
-      for (const auto& p : s->Items())
+      for (const auto& p : s->GetItems())
         if (p.get() != idle) {
           p->TryColor(s.get(), false);
           image->OnUseSymbol(s.get(), true);

@@ -185,7 +185,7 @@ class ColouringTest : public zelvo_test::AppTest {
 // The piece's overlay colour as its property block holds it.
 inline engine::Color Overlay(const colouring::LayerImageItem& piece) {
   engine::MaterialPropertyBlock block;
-  piece.PieceRenderer()->GetPropertyBlock(block);
+  piece.MeshRendererPtr()->GetPropertyBlock(block);
   return block.GetColor(engine::Shader::ColorId());
 }
 // A float of the number's property block (fallback when unset).

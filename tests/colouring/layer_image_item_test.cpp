@@ -188,7 +188,7 @@ TEST_F(LayerImageItemTest, ASymbolCountsEachPieceOnce) {
   colour->AddImageItem(image->GetImages()[0].get());
   colour->AddImageItem(nullptr);
   EXPECT_EQ(colour->ItemsAllCount(), 2);
-  EXPECT_EQ(colour->Items().size(), 2u);
+  EXPECT_EQ(colour->GetItems().size(), 2u);
   EXPECT_TRUE(colour->HasItems());
   EXPECT_FLOAT_EQ(colour->ItemsProgress(), 0);
 }

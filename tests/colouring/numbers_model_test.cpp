@@ -96,6 +96,19 @@ TEST(NumbersModelFile, BadEntriesReadAsNothing) {
   engine::Log::SetStderr(true);
 }
 
+TEST(NumbersModelFile, MoreEntriesThanAPictureMayHavePiecesReadAsNothing) {
+  engine::Log::SetStderr(false);
+  NumbersModel m;
+  const auto shared = Entry(0, 0, 1);  // one entry record, referenced by every pair
+  m.Numbers.reserve(NumbersModel::kMaxEntries + 1);
+  for (std::size_t i = 0; i <= NumbersModel::kMaxEntries; ++i) m.Numbers.Add(std::int32_t(i), shared);
+  const auto bytes = Serialization::Serialize(m);
+  engine::LogCapture log;
+  EXPECT_FALSE(Serialization::Serializer::LoadFromBytes<NumbersModel>(bytes));
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "more than"));
+  engine::Log::SetStderr(true);
+}
+
 TEST(NumbersModelFile, OnlyTheNumberModelClassesRead) {
   engine::Log::SetStderr(false);
   StrangerModel stranger;
