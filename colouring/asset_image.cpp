@@ -1,24 +1,41 @@
 #include "colouring/asset_image.h"
 
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
 #include "colouring/layer_image_item.h"
 #include "colouring/layer_symbol_item.h"
 #include "colouring/numbers_model.h"
+#include "core/ddebug.h"
+#include "core/game_config.h"
+#include "core/system_extends.h"
+#include "engine/physics/layer_mask.h"
 #include "engine/physics/physics2d.h"
 #include "engine/physics/physics3d.h"
+#include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/static_batching_utility.h"
 #include "engine/render/vector_art_renderer.h"
 
 namespace colouring {
 
-const engine::Color AssetImage::WhiteColor{1, 1, 1, 1};
-
 namespace {
-template <class T>
-T* At(const std::vector<T*>& list, std::size_t index) {
-  return index < list.size() ? list[index] : nullptr;
+
+constexpr float kArtZ = 2.0f;
+constexpr float kBorderZ = 0.0f;
+constexpr float kPieceZ = 1.0f;
+
+void SetZ(engine::Transform* t, float z) {
+  engine::Vector3 p = t->position();
+  p.z = z;
+  t->SetPosition(p);
 }
+
 }  // namespace
+
+// ---- the binder ----
 
 void AssetImage::Bind(const engine::package::PictureData& data, engine::PictureObjects& objects) {
   if (!objects.root) return;
@@ -30,50 +47,193 @@ void AssetImage::Bind(const engine::package::PictureData& data, engine::PictureO
     image->m_bottomRightCorner = data.info.bottomRight;
     image->m_center = data.info.center;
   }
-  for (std::size_t i = 0; i < data.art.size() && i < objects.art.size(); ++i) {
-    if (!objects.art[i]) continue;
-    if (data.art[i].list == engine::package::ArtList::Colored) image->m_coloredImages.push_back(engine::Ref(objects.art[i]));
-    if (data.art[i].list == engine::package::ArtList::Border) image->m_borders.push_back(engine::Ref(objects.art[i]));
-  }
-  std::vector<LayerSymbolItem*> colours;
-  for (const auto& colour : data.colours) {
-    engine::GameObject* node = At(objects.nodes, colour.node);
-    LayerSymbolItem* symbol = node ? node->AddComponent<LayerSymbolItem>() : nullptr;
-    if (symbol) {
-      symbol->Key = colour.key;
-      symbol->Color = colour.color;
-      symbol->ItemType = static_cast<GameEnums::Symboltems>(colour.itemType);
-      image->_generateSymbols.push_back(engine::Ref(symbol));
+  auto nodeAt = [&](std::uint32_t node) -> engine::GameObject* {
+    return node < objects.nodes.size() ? objects.nodes[node] : nullptr;
+  };
+
+  std::vector<LayerSymbolItem*> colours(data.colours.size(), nullptr);
+  for (std::size_t i = 0; i < data.colours.size(); ++i) {
+    const engine::package::ColourData& c = data.colours[i];
+    engine::GameObject* object = nodeAt(c.node);
+    if (!object) {
+      core::DDebug::LogError("Picture " + objects.root->name() + ": colour " + std::to_string(i) + " has no object");
+      continue;
     }
-    colours.push_back(symbol);
+    auto* symbol = object->AddComponent<LayerSymbolItem>();
+    symbol->Key = c.key;
+    symbol->Color = c.color;
+    symbol->ItemType = c.itemType <= 3 ? GameEnums::Symboltems(c.itemType) : GameEnums::Symboltems::Symbol;
+    colours[i] = symbol;
+    image->_generateSymbols.emplace_back(symbol);
   }
-  image->_images.reserve(objects.pieces.size());
-  for (std::size_t i = 0; i < objects.pieces.size(); ++i) {
+
+  for (std::size_t i = 0; i < data.art.size() && i < objects.art.size(); ++i) {
+    engine::VectorArtRenderer* renderer = objects.art[i];
+    if (!renderer) continue;
+    image->m_art.emplace_back(renderer);
+    if (data.art[i].list == engine::package::ArtList::Colored) image->m_coloredImages.emplace_back(renderer);
+    if (data.art[i].list == engine::package::ArtList::Border) image->m_borders.emplace_back(renderer);
+  }
+
+  image->_images.reserve(data.pieces.size());
+  for (std::size_t i = 0; i < data.pieces.size() && i < objects.pieces.size(); ++i) {
     engine::MeshRenderer* renderer = objects.pieces[i];
     if (!renderer) continue;
-    auto* piece = renderer->gameObject()->AddComponent<LayerImageItem>();
-    piece->_meshRenderer = engine::Ref(renderer);
-    piece->_meshFilter = engine::Ref(renderer->gameObject()->GetComponent<engine::MeshFilter>());
-    if (auto* c = At(objects.meshColliders, i)) piece->_colliderMeshFilter = engine::Ref(c);
-    if (auto* c = At(objects.colliders, i)) piece->_polygonCollider = engine::Ref(c);
-    if (i < data.pieces.size()) piece->SymbolItem(At(colours, data.pieces[i].colour));
-    image->_images.push_back(engine::Ref(piece));
+    const engine::package::PieceData& piece = data.pieces[i];
+    auto* item = renderer->gameObject()->AddComponent<LayerImageItem>();
+    item->_meshFilter = renderer->gameObject()->GetComponent<engine::MeshFilter>();
+    item->_meshRenderer = renderer;
+    if (i < objects.meshColliders.size()) item->_colliderMeshFilter = objects.meshColliders[i];
+    if (i < objects.colliders.size()) item->_polygonCollider = objects.colliders[i];
+    item->SymbolItem(piece.colour < colours.size() ? colours[piece.colour] : nullptr);
+    item->Index = int(i);
+    image->_images.emplace_back(item);
   }
 }
 
-// The least of the model until its full build lands: pieces indexed in
-// their list order, counters and progress events.
-void AssetImage::Init() { InitImages(); }
+// ---- Init ----
+
+void AssetImage::Init() {
+  if (core::GameConfig* config = core::GameConfig::Instance();
+      config && (!config->ImageDefaultMaterial || config->NumberMeshes.empty()))
+    config->LoadSceneAssets();
+  if (!m_rectCalculated) {
+    m_topLeftCorner = {2147483648.0f, -2147483648.0f};
+    m_bottomRightCorner = {-2147483648.0f, 2147483648.0f};
+  }
+  if (m_coloredImages.empty() || m_borders.empty()) Classify();
+  if (!m_rectCalculated) {
+    CalculateBounds();
+    m_center = (m_topLeftCorner + m_bottomRightCorner) * 0.5f;
+  }
+  InitImages();
+  TintBorders();
+  DropEmptySymbols();
+  SortSymbols();
+  if (m_numberModel && m_numberModel->Numbers.size() >= std::size_t(m_itemsAllCount)) {
+    for (const auto& symbol : _generateSymbols)
+      if (LayerSymbolItem* s = symbol.get()) s->EnableNumbers();
+  }
+  engine::StaticBatchingUtility::Combine(gameObject());
+}
+
+void AssetImage::Classify() {
+  // Both lists start over: a template with one list filled in would
+  // otherwise hold its renderers twice.
+  m_coloredImages.clear();
+  m_borders.clear();
+  for (engine::VectorArtRenderer* renderer : gameObject()->GetComponentsInChildren<engine::VectorArtRenderer>(false))
+    (renderer->transform()->position().z > 0 ? m_coloredImages : m_borders).emplace_back(renderer);
+}
+
+void AssetImage::CalculateBounds() {
+  const engine::Matrix4x4 toRoot = transform()->worldToLocalMatrix();
+  auto extend = [&](engine::VectorArtRenderer* renderer) {
+    const std::shared_ptr<engine::Mesh>& mesh = renderer->mesh();
+    if (!mesh || mesh->vertexCount() == 0) return;
+    // The mesh's box in the picture's own units, through the renderer's transform.
+    const engine::Matrix4x4 m = toRoot * renderer->transform()->localToWorldMatrix();
+    const engine::Vector3 mn = mesh->bounds().min(), mx = mesh->bounds().max();
+    for (const engine::Vector3 corner : {mn, mx, engine::Vector3{mn.x, mx.y, mn.z}, engine::Vector3{mx.x, mn.y, mn.z}}) {
+      const engine::Vector3 p = m.MultiplyPoint(corner);
+      m_topLeftCorner.x = std::min(m_topLeftCorner.x, p.x);
+      m_topLeftCorner.y = std::max(m_topLeftCorner.y, p.y);
+      m_bottomRightCorner.x = std::max(m_bottomRightCorner.x, p.x);
+      m_bottomRightCorner.y = std::min(m_bottomRightCorner.y, p.y);
+    }
+  };
+  auto settle = [&](const ArtList& list, float z) {
+    for (const auto& handle : list) {
+      engine::VectorArtRenderer* renderer = handle.get();
+      if (!renderer) continue;
+      SetZ(renderer->transform(), z);
+      extend(renderer);
+      renderer->lightProbeUsage = engine::LightProbeUsage::Off;
+      renderer->reflectionProbeUsage = engine::ReflectionProbeUsage::Off;
+      renderer->shadowCastingMode = engine::ShadowCastingMode::Off;
+      renderer->receiveShadows = false;
+      renderer->motionVectorGenerationMode = engine::MotionVectorGenerationMode::ForceNoMotion;
+      renderer->allowOcclusionWhenDynamic = true;
+    }
+  };
+  settle(m_coloredImages, kArtZ);
+  settle(m_borders, kBorderZ);
+}
 
 void AssetImage::InitImages() {
-  m_itemsAllCount = static_cast<int>(_images.size());
-  for (int i = 0; i < m_itemsAllCount; ++i) {
-    LayerImageItem* piece = _images[static_cast<std::size_t>(i)].get();
-    if (!piece) continue;
-    piece->AssetImagePtr = engine::Ref(this);
-    piece->Initialize(i);
+  _images.clear();
+  std::vector<LayerImageItem*> items = gameObject()->GetComponentsInChildren<LayerImageItem>(false);
+  m_itemsAllCount = int(items.size());
+  bool withoutPolygon = false;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    LayerImageItem* item = items[i];
+    _images.emplace_back(item);
+    item->AssetImagePtr = this;
+    SetZ(item->transform(), kPieceZ);
+    item->Initialize(int(i));
+    if (!m_isCollider3D && !item->ActivatePolygonCollider()) withoutPolygon = true;
+  }
+  // Hit tests never mix the two kinds: one piece without a polygon sends
+  // the whole picture to mesh colliders.
+  if (!m_isCollider3D && withoutPolygon) {
+    for (LayerImageItem* item : items) item->DeactivatePolygonCollider();
+    m_isCollider3D = true;
+  }
+  // In 3D every piece needs a mesh collider, or it could never be filled.
+  if (m_isCollider3D)
+    for (LayerImageItem* item : items) item->EnsureMeshCollider();
+}
+
+void AssetImage::TintBorders() {
+  const core::GameConfig* config = core::GameConfig::Instance();
+  const engine::Color tint = config ? config->BorderColor : engine::Color::black();
+  for (const auto& handle : m_borders) {
+    engine::VectorArtRenderer* renderer = handle.get();
+    if (!renderer) continue;
+    for (engine::VectorLayer& layer : renderer->editGraphic().layers)
+      for (engine::VectorShape& shape : layer.shapes) shape.fillColor = engine::Color32(WhiteColor);
+    renderer->SetTint(tint);
+    renderer->gameObject()->SetLayer(engine::kBordersLayer);
+    renderer->RebuildMesh();
   }
 }
+
+void AssetImage::DropEmptySymbols() {
+  std::erase_if(_generateSymbols, [](const engine::Handle<LayerSymbolItem>& handle) {
+    LayerSymbolItem* symbol = handle.get();
+    if (symbol && symbol->HasItems()) return false;
+    if (symbol) engine::Destroy(symbol);
+    return true;
+  });
+}
+
+void AssetImage::SortSymbols() {
+  std::stable_sort(_generateSymbols.begin(), _generateSymbols.end(),
+                   [](const engine::Handle<LayerSymbolItem>& a, const engine::Handle<LayerSymbolItem>& b) {
+                     return a->MaxSize() > b->MaxSize();
+                   });
+  for (std::size_t i = 0; i < _generateSymbols.size(); ++i) _generateSymbols[i]->Index = int(i);
+}
+
+// ---- the art switch ----
+
+void AssetImage::DeactivateArt() {
+  for (const auto& handle : m_art)
+    if (engine::VectorArtRenderer* renderer = handle.get()) renderer->SetEnabled(false);
+  m_nextArt = 0;
+}
+
+bool AssetImage::ActivateNextArt() {
+  while (m_nextArt < m_art.size()) {
+    engine::VectorArtRenderer* renderer = m_art[m_nextArt++].get();
+    if (!renderer) continue;
+    renderer->SetEnabled(true);
+    return true;
+  }
+  return false;
+}
+
+// ---- progress ----
 
 void AssetImage::OnUseSymbol(LayerSymbolItem* symbolItem, bool isProgressCheck) {
   if (!symbolItem) return;
@@ -84,25 +244,25 @@ void AssetImage::OnUseSymbol(LayerSymbolItem* symbolItem, bool isProgressCheck) 
 
 void AssetImage::CheckProgressChange(LayerSymbolItem* symbolItem) {
   if (!symbolItem) return;
-  if (symbolItem->ItemsProgress() >= 1.f) {
+  if (symbolItem->ItemsProgress() >= 1.0f) {
     symbolItem->IsComplete = true;
-    OnSymbolEnded.Invoke(symbolItem);
-    if (GlobalProgress() >= 1.f && !m_isComplete) {
+    core::SystemExtends::SafeInvoke(OnSymbolEnded, symbolItem);
+    if (GlobalProgress() >= 1.0f && !m_isComplete) {
       m_isComplete = true;
-      OnEnded.Invoke();
+      core::SystemExtends::SafeInvoke(OnEnded);
     }
   }
-  OnSymbolProgressChanged.Invoke(symbolItem, symbolItem->ItemsProgress());
+  core::SystemExtends::SafeInvoke(OnSymbolProgressChanged, symbolItem, symbolItem->ItemsProgress());
 }
 
-LayerSymbolItem* AssetImage::GetNextSymbol(LayerSymbolItem*) const {
-  for (const auto& symbol : _generateSymbols)
-    if (auto* s = symbol.get(); s && !s->IsComplete) return s;
+LayerSymbolItem* AssetImage::GetNextSymbol(LayerSymbolItem* /*symbol*/) const {
+  for (const auto& handle : _generateSymbols)
+    if (LayerSymbolItem* s = handle.get(); s && !s->IsComplete) return s;
   return nullptr;
 }
 
 void AssetImage::ActivateNextSymbol(LayerSymbolItem* symbol) {
-  if (auto* next = GetNextSymbol(symbol)) OnSymbolSelected.Invoke(next);
+  if (LayerSymbolItem* next = GetNextSymbol(symbol)) core::SystemExtends::SafeInvoke(OnSymbolSelected, next);
 }
 
 }  // namespace colouring

@@ -1,11 +1,11 @@
 #pragma once
-// AssetImage: the component at the root of a picture package's template and
-// of each placed copy. It holds the picture's pieces in piece order (the
-// order a work's history and the numbers file index), its colours in display
-// order, the outline and coloured art, the picture's bounds, the progress
-// counters and the events that drive the palette, the autosave and the
-// ending. The package binder adds it (and the pieces' and colours'
-// components) to every build (Bind, installed by the composition root).
+// AssetImage: the component at the root of a picture: its art (coloured art
+// behind, outlines in front), its pieces in piece order (the order a work's
+// history and the numbers file index) and its colours in display order,
+// with the progress counters and events that drive the palette, the
+// autosave and the ending. The package binder adds it, the pieces and the
+// colours to every build (Bind, installed by the composition root); Init
+// builds the model of a placed copy.
 
 #include <memory>
 #include <vector>
@@ -22,9 +22,9 @@ class VectorArtRenderer;
 
 namespace colouring {
 
-class NumbersModel;
 class LayerImageItem;
 class LayerSymbolItem;
+class NumbersModel;
 
 class AssetImage : public engine::Component {
  public:
@@ -32,67 +32,59 @@ class AssetImage : public engine::Component {
   using Symbols = std::vector<engine::Handle<LayerSymbolItem>>;
   using ArtList = std::vector<engine::Handle<engine::VectorArtRenderer>>;
 
-  // Raised once, when every piece is filled (through SafeInvoke).
-  engine::Event<> OnEnded;
-  // A colour became complete.
-  engine::Event<LayerSymbolItem*> OnSymbolEnded;
-  // A colour's progress was re-evaluated (0..1).
+  engine::Event<> OnEnded;                                  // once, when every piece is filled
+  engine::Event<LayerSymbolItem*> OnSymbolEnded;            // a colour became complete
   engine::Event<LayerSymbolItem*, float> OnSymbolProgressChanged;
-  // The model asks the controller to select this colour.
-  engine::Event<LayerSymbolItem*> OnSymbolSelected;
+  engine::Event<LayerSymbolItem*> OnSymbolSelected;         // asks the controller to select it
 
-  static const engine::Color WhiteColor;
+  static constexpr engine::Color WhiteColor{1, 1, 1, 1};
 
-  // Number placement of this picture; may be absent.
   const std::shared_ptr<NumbersModel>& NumberModelPtr() const { return m_numberModel; }
   void NumberModelPtr(std::shared_ptr<NumbersModel> model) { m_numberModel = std::move(model); }
 
-  // Builds the model of a freshly placed copy, once, after all its art
-  // renderers are active: classifies the art, computes the bounds, indexes
-  // the pieces, orders and numbers the colours and enables the numbers.
-  // Throws on broken data (the controller handles it).
+  // Builds the model of a freshly placed copy. Throws on broken data (a
+  // piece without colour, a numbers file lacking a piece).
   void Init();
-
-  // Counts one filled piece for the colour and the picture; with
-  // isProgressCheck runs CheckProgressChange for the colour.
+  void InitImages();
+  // One filled piece of that colour counted; with the check, its progress.
   void OnUseSymbol(LayerSymbolItem* symbolItem, bool isProgressCheck);
-  // Marks the colour complete (OnSymbolEnded) and the picture (OnEnded, at
-  // most once) when their counts are full; raises OnSymbolProgressChanged last.
   void CheckProgressChange(LayerSymbolItem* symbolItem);
-  // The first colour in display order that is not complete, or null
-  // (called with no colour only).
+  // With no colour: the first colour not complete, or null.
   LayerSymbolItem* GetNextSymbol(LayerSymbolItem* symbol = nullptr) const;
-  // Raises OnSymbolSelected with GetNextSymbol() when there is one.
   void ActivateNextSymbol(LayerSymbolItem* symbol = nullptr);
 
-  // Bounds in the template's local units: top-left = (min x, max y),
-  // bottom-right = (max x, min y); zero until computed.
   engine::Vector2 TopLeftCorner() const { return m_topLeftCorner; }
   engine::Vector2 BottomRightCorner() const { return m_bottomRightCorner; }
   engine::Vector2 Center() const { return m_center; }
-  // Hit tests use mesh colliders (true) or 2D polygon colliders.
   bool IsCollider3D() const { return m_isCollider3D; }
-
-  // The pieces, by piece index.
+  // The pieces by index; the colours in display order (after Init).
   const Pieces& GetImages() const { return _images; }
-  // The colours, in display order after Init.
   const Symbols& GetSymbols() const { return _generateSymbols; }
-  const ArtList& Borders() const { return m_borders; }
-  const ArtList& ColoredImages() const { return m_coloredImages; }
   int ItemsAllCount() const { return m_itemsAllCount; }
   int ItemsColoredCount() const { return m_itemsColoredCount; }
   float GlobalProgress() const {
-    return m_itemsAllCount > 0 ? static_cast<float>(m_itemsColoredCount) / static_cast<float>(m_itemsAllCount) : 0.f;
+    return m_itemsAllCount > 0 ? float(m_itemsColoredCount) / float(m_itemsAllCount) : 0.0f;
   }
+  const ArtList& Borders() const { return m_borders; }
+  const ArtList& ColoredImages() const { return m_coloredImages; }
 
-  // The package binder: an AssetImage on the build's root holding its pieces
-  // and colours, each piece's LayerImageItem and each colour's LayerSymbolItem.
+  // The scene switches the copy's art off and back on one renderer per
+  // frame: DeactivateArt, then ActivateNextArt once a frame until it returns
+  // false. Only the renderers are switched: every object keeps the active
+  // flag the template gives it, so art the template keeps inactive stays so.
+  void DeactivateArt();
+  bool ActivateNextArt();
+
+  // The package binder: the picture on the build's root, a piece on every
+  // piece object and a colour on every colour object, from the package.
   static void Bind(const engine::package::PictureData& data, engine::PictureObjects& objects);
 
  private:
-  // Indexes the pieces below the root (active ones, hierarchy order) and
-  // settles the collider kind.
-  void InitImages();
+  void Classify();
+  void CalculateBounds();
+  void TintBorders();
+  void DropEmptySymbols();
+  void SortSymbols();
 
   std::shared_ptr<NumbersModel> m_numberModel;
   int m_itemsAllCount = 0;
@@ -107,6 +99,8 @@ class AssetImage : public engine::Component {
   ArtList m_coloredImages;
   Pieces _images;
   Symbols _generateSymbols;
+  ArtList m_art;  // every art renderer of the build
+  std::size_t m_nextArt = 0;
 };
 
 }  // namespace colouring

@@ -1,10 +1,12 @@
 #pragma once
-// LayerSymbolItem: one colour of a picture: its key, colour and kind from the
-// template, its display index (the number shown is Index + 1), its pieces and
-// their filled count, and whether it is the selected colour.
+// LayerSymbolItem: one colour of a picture: its key, its colour, its pieces
+// and how many of them are filled. The palette shows it; the number on its
+// pieces is Index + 1.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "colouring/game_enums.h"
@@ -23,48 +25,44 @@ class LayerSymbolItem : public engine::Component {
  public:
   using Items = std::vector<engine::Handle<LayerImageItem>>;
 
-  // Every piece of the colour is filled.
   bool IsComplete = false;
-  // Set and read by the palette only.
-  bool AutoSelect = true;
-  // Display position, 0-based.
-  int Index = 0;
+  bool AutoSelect = true;  // the palette's own mark
+  int Index = 0;            // display position
 
-  // Template values: pieces whose colour has the same key belong to it.
-  std::string Key;
+  // From the template.
+  std::string Key;  // pieces whose colours share the key belong to one colour
   engine::Color Color;
   GameEnums::Symboltems ItemType = GameEnums::Symboltems::Symbol;
 
-  // Adds the piece and counts it, once per piece.
-  void AddImageItem(LayerImageItem* item);
-  // Filled count + 1.
-  void OnUseSymbol();
-  // Highlights or un-highlights every piece; a complete colour ignores it
-  // unless forced. With isSaveHighlightedState the state is remembered.
-  void SetHighlighted(bool isHighlighted, bool isForce, bool isSaveHighlightedState);
-  // Applies the zoom rule of the numbers to every piece.
-  void SetZoom(float zoomPercent);
-  // Shows the number of every piece.
-  void EnableNumbers();
-
-  // The colour's pieces, in the order they were added (piece index order).
+  // The colour's pieces, in the order they were added.
   const Items& GetItems() const { return m_items; }
-  // Largest squared half-extent of its pieces.
+  // The largest squared half-extent of its pieces' meshes.
   float MaxSize() const { return m_maxSize; }
   void MaxSize(float value) { m_maxSize = value; }
   int ItemsAllCount() const { return m_itemsAllCount; }
   int ItemsColored() const { return m_itemsColored; }
+  // Filled / all; 0 for a colour without pieces.
   float ItemsProgress() const {
-    return m_itemsAllCount > 0 ? static_cast<float>(m_itemsColored) / static_cast<float>(m_itemsAllCount) : 0.f;
+    return m_itemsAllCount > 0 ? float(m_itemsColored) / float(m_itemsAllCount) : 0.0f;
   }
   bool HasItems() const { return m_itemsAllCount > 0; }
   bool CurrentHighlighted() const { return m_currentHighlighted; }
-  // The number mesh of the configuration for this Index (numbers repeat
-  // when there are more colours than meshes); null when none is configured.
+  // The number mesh of GameConfig for Index (repeating past the last mesh);
+  // null when the configuration has none.
   std::shared_ptr<engine::Mesh> Number() const;
+
+  // Adds a piece once.
+  void AddImageItem(LayerImageItem* item);
+  // One more piece counted as filled.
+  void OnUseSymbol() { ++m_itemsColored; }
+  // Nothing for a complete colour unless forced.
+  void SetHighlighted(bool isHighlighted, bool isForce, bool isSaveHighlightedState);
+  void SetZoom(float zoomPercent);
+  void EnableNumbers();
 
  private:
   Items m_items;
+  std::unordered_set<const LayerImageItem*> m_itemSet;  // identity only, for "once"
   int m_itemsAllCount = 0;
   int m_itemsColored = 0;
   float m_maxSize = 0;

@@ -1,8 +1,12 @@
 #pragma once
 // The numbers file of a picture: where each piece's number sits and how
 // large it is. Stored as a record file whose root is a NumbersModel; keyed
-// by piece index.
+// by piece index. The file is downloaded content: a read that finds a
+// negative or repeated key, a missing entry, a value out of range or more
+// entries than a picture may have pieces fails as a whole (the picture then
+// shows no numbers).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -31,6 +35,10 @@ class NumbersModel {
   };
 
   static constexpr auto RecordName = "NumbersModel";
+  // As many as a picture package may hold objects.
+  static constexpr std::size_t kMaxEntries = std::size_t(1) << 20;
+  // Positions and sizes, in world units, as a package bounds its coordinates.
+  static constexpr float kMaxCoordinate = 1.0e6f;
 
   core::OrderedMap<std::int32_t, std::shared_ptr<NumberModel>> Numbers;
 
@@ -38,6 +46,8 @@ class NumbersModel {
   void Members(V& v) {
     v("Numbers", Numbers);
   }
+  // Throws a format error for a file that breaks the rules above.
+  void OnDeserialized();
 };
 
 }  // namespace colouring

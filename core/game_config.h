@@ -5,11 +5,18 @@
 // through GameConfig::Instance().
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/serializable_dictionary.h"
 #include "engine/render/color.h"
+
+namespace engine {
+class Material;
+class Mesh;
+class Texture2D;
+}  // namespace engine
 
 namespace core {
 
@@ -25,6 +32,9 @@ struct ConfigRect {
   float x = 0, y = 0, width = 0, height = 0;
   friend bool operator==(const ConfigRect&, const ConfigRect&) = default;
 };
+
+// The template of a number's renderer the shipped configuration names.
+inline constexpr const char* kNumberMeshRendererTemplate = "NumberMeshRenderer";
 
 namespace GameEnums {
 enum class Layers : std::uint8_t { UI = 0, Meshes = 1, Default = 2 };
@@ -71,17 +81,25 @@ class GameConfig {
   bool SimulateNonFatal = false;
   bool TestNewsGoogleSheet = false;
 
-  // Assets. Materials, meshes and textures are named here; the rendering
-  // code resolves the names.
-  std::string ImageDefaultMaterial;
+  // Assets. The preview materials are named here; the rendering code
+  // resolves the names.
   std::string PreviewMaterial;
   std::string PreviewFullscreenMaterial;
   std::string ImageBigSharedMaterial;
   std::string BorderNormalMaterial;
-  std::vector<std::string> NumberMeshes;
-  std::string NumberMeshRenderer;
-  std::string NumberMaterial;
-  std::string NormalNumbers;
+  // The colouring scene's assets (LoadSceneAssets makes them).
+  // Shared by every piece; its "_Color" is each piece's overlay.
+  std::shared_ptr<engine::Material> ImageDefaultMaterial;
+  // Entry k draws the number k + 1: one quad per digit, about one unit
+  // high, centred on the origin, its uv in NormalNumbers.
+  std::vector<std::shared_ptr<engine::Mesh>> NumberMeshes;
+  // The template of a number's renderer (a MeshFilter and a MeshRenderer).
+  std::string NumberMeshRenderer = kNumberMeshRendererTemplate;
+  // Shared by every number: the digits' alpha, "_Color" idle and
+  // "_HoverColor" while the number's colour is selected.
+  std::shared_ptr<engine::Material> NumberMaterial;
+  // The digits 0 to 9 side by side (Alpha8).
+  std::shared_ptr<engine::Texture2D> NormalNumbers;
   engine::Color EnabledColor{0.5f, 0.5f, 0.5f, 1.0f};
   engine::Color DisabledColor = engine::Color::white();
   engine::Color BorderColor = engine::Color::black();
@@ -95,6 +113,12 @@ class GameConfig {
   // build shows picture keys; the colouring cheat and the clear-cache help
   // are on exactly outside release.
   void Init();
+
+  // Makes the colouring scene's materials, number meshes and numbers
+  // texture (the digits drawn with the game's font) where they are unset.
+  // Main thread, inside an App. The digits' font missing leaves no number
+  // meshes, with an error logged: pictures then show no numbers.
+  void LoadSceneAssets();
 
   // The instance registered in the current App, or null before Init (and
   // after it is destroyed). Any thread.

@@ -32,5 +32,6 @@ void RegisterMenuTemplates();
 void RegisterGdprTemplates();
 void RegisterRewardedTemplates();
 void RegisterPaletteTemplates();
+void RegisterPictureTemplates();
 
 }  // namespace app

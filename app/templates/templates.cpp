@@ -9,6 +9,7 @@ void RegisterTemplates() {
   RegisterGdprTemplates();
   RegisterRewardedTemplates();
   RegisterPaletteTemplates();
+  RegisterPictureTemplates();
 }
 
 }  // namespace app

@@ -25,6 +25,9 @@ constexpr std::size_t kMaxString = 4096;
 // Names and keys are copied into every record that uses them; this bounds
 // the copies whatever the sharing.
 constexpr std::size_t kMaxStringBytesUsed = std::size_t(16) << 20;
+// Coordinates and scales stay far inside the float range, so transforms,
+// bounds and camera fits of a placed picture never overflow.
+constexpr float kMaxCoordinate = 1.0e6f;
 
 constexpr std::uint32_t Tag(const char (&s)[5]) {
   return std::uint32_t(std::uint8_t(s[0])) | (std::uint32_t(std::uint8_t(s[1])) << 8) |
@@ -65,6 +68,12 @@ bool Finite(Vector2 v) { return Finite(v.x) && Finite(v.y); }
 bool Finite(Vector3 v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
 bool Finite(const Quaternion& q) { return Finite(q.x) && Finite(q.y) && Finite(q.z) && Finite(q.w); }
 bool Finite(const Color& c) { return Finite(c.r) && Finite(c.g) && Finite(c.b) && Finite(c.a); }
+
+bool InRange(float v) { return v >= -kMaxCoordinate && v <= kMaxCoordinate; }  // false for NaN
+bool InRange(Vector2 v) { return InRange(v.x) && InRange(v.y); }
+bool InRange(Vector3 v) { return InRange(v.x) && InRange(v.y) && InRange(v.z); }
+bool Unit(float v) { return v >= 0.0f && v <= 1.0f; }
+bool Unit(const Color& c) { return Unit(c.r) && Unit(c.g) && Unit(c.b) && Unit(c.a); }
 
 std::string Fault(std::string_view what, std::size_t index, std::string_view why) {
   return std::string(what) + " " + std::to_string(index) + ": " + std::string(why);
@@ -436,6 +445,7 @@ std::string Validate(const PictureData& p) {
     const Node& n = p.nodes[i];
     if (n.layer >= 32) return Fault("node", i, "layer out of range");
     if (!Finite(n.position) || !Finite(n.rotation) || !Finite(n.scale)) return Fault("node", i, "not a finite transform");
+    if (!InRange(n.position) || !InRange(n.scale)) return Fault("node", i, "position or scale out of range");
     if (n.name.size() > kMaxString || !utf8::Valid(n.name)) return Fault("node", i, "bad name");
     if (i == 0) {
       if (n.parent != kNone) return "node 0 must be the root";
@@ -454,8 +464,10 @@ std::string Validate(const PictureData& p) {
     if (m.vertices.size() > kMaxVertices) return Fault("mesh", i, "too many vertices");
     if (!m.colors.empty() && m.colors.size() != m.vertices.size()) return Fault("mesh", i, "colour count");
     if (m.indices.size() % 3) return Fault("mesh", i, "index count not a multiple of 3");
-    for (const Vector2& v : m.vertices)
+    for (const Vector2& v : m.vertices) {
       if (!Finite(v)) return Fault("mesh", i, "vertex not finite");
+      if (!InRange(v)) return Fault("mesh", i, "vertex out of range");
+    }
     for (std::uint32_t idx : m.indices)
       if (idx >= m.vertices.size()) return Fault("mesh", i, "index out of range");
   }
@@ -464,8 +476,10 @@ std::string Validate(const PictureData& p) {
     if (poly.rings.empty()) return Fault("polygon", i, "no rings");
     for (const auto& ring : poly.rings) {
       if (ring.size() < 3) return Fault("polygon", i, "ring of fewer than 3 points");
-      for (const Vector2& v : ring)
+      for (const Vector2& v : ring) {
         if (!Finite(v)) return Fault("polygon", i, "point not finite");
+        if (!InRange(v)) return Fault("polygon", i, "point out of range");
+      }
     }
   }
   // Each mesh and each polygon serves one shape or one piece: building the
@@ -510,15 +524,27 @@ std::string Validate(const PictureData& p) {
       polygonUsed[c.polygon] = true;
     }
   }
+  // A collider object is a plain child: one that also draws would make a
+  // nested piece or the art answer for this piece's taps.
+  for (std::size_t i = 0; i < p.pieces.size(); ++i) {
+    const std::uint32_t collider = p.pieces[i].colliderNode;
+    if (collider != kNone && carries[collider]) return Fault("piece", i, "collider node carries a renderer");
+  }
+  std::vector<bool> carriesColour(p.nodes.size(), false);
   for (std::size_t i = 0; i < p.colours.size(); ++i) {
     const ColourData& c = p.colours[i];
     if (c.node >= p.nodes.size()) return Fault("colour", i, "node out of range");
+    if (carriesColour[c.node]) return Fault("colour", i, "node carries two colours");
+    carriesColour[c.node] = true;
     if (c.key.size() > kMaxString || !utf8::Valid(c.key)) return Fault("colour", i, "bad key");
     if (!Finite(c.color)) return Fault("colour", i, "colour not finite");
+    if (!Unit(c.color)) return Fault("colour", i, "colour outside 0 to 1");
     if (c.itemType > 3) return Fault("colour", i, "bad item type");
   }
   const PictureInfo& info = p.info;
   if (!Finite(info.topLeft) || !Finite(info.bottomRight) || !Finite(info.center)) return "picture bounds not finite";
+  if (!InRange(info.topLeft) || !InRange(info.bottomRight) || !InRange(info.center))
+    return "picture bounds out of range";
   return {};
 }
 

@@ -70,6 +70,45 @@ TEST(PackageFormat, KitPictureReadsBackAsWritten) {
   EXPECT_EQ(WritePackage(*back), bytes);
 }
 
+// Makes piece 1's node a child of piece 0's and piece 0's collider: the
+// tree stays depth first and every other rule holds.
+void NestPieceAsCollider(PictureData& p) {
+  const std::uint32_t outer = p.pieces[0].node, inner = p.pieces[1].node;
+  ASSERT_LT(outer, inner);
+  // Move the inner piece's subtree right behind the outer piece's node.
+  std::vector<std::uint32_t> order;
+  std::vector<bool> inSub(p.nodes.size(), false);
+  for (std::uint32_t i = 0; i < p.nodes.size(); ++i)
+    inSub[i] = i == inner || (p.nodes[i].parent != engine::package::kNone && inSub[p.nodes[i].parent]);
+  for (std::uint32_t i = 0; i < p.nodes.size(); ++i) {
+    if (inSub[i]) continue;
+    order.push_back(i);
+    if (i == outer)
+      for (std::uint32_t k = 0; k < p.nodes.size(); ++k)
+        if (inSub[k]) order.push_back(k);
+  }
+  std::vector<std::uint32_t> where(p.nodes.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) where[order[i]] = i;
+  std::vector<engine::package::Node> nodes;
+  for (std::uint32_t old : order) {
+    engine::package::Node n = p.nodes[old];
+    if (old == inner) n.parent = outer;
+    if (n.parent != engine::package::kNone) n.parent = where[n.parent];
+    nodes.push_back(n);
+  }
+  p.nodes = std::move(nodes);
+  auto remap = [&](std::uint32_t& n) {
+    if (n != engine::package::kNone) n = where[n];
+  };
+  for (auto& a : p.art) remap(a.node);
+  for (auto& c : p.colours) remap(c.node);
+  for (auto& piece : p.pieces) {
+    remap(piece.node);
+    remap(piece.colliderNode);
+  }
+  p.pieces[0].colliderNode = p.pieces[1].node;
+}
+
 TEST(PackageFormat, ValidateNamesTheFault) {
   struct Case {
     const char* name;
@@ -92,6 +131,15 @@ TEST(PackageFormat, ValidateNamesTheFault) {
       {"two renderers", [](PictureData& p) { p.art[0].node = p.pieces[0].node; }, "two renderers"},
       {"shared mesh", [](PictureData& p) { p.pieces[1].mesh = p.pieces[0].mesh; }, "mesh used twice"},
       {"shared polygon", [](PictureData& p) { p.pieces[1].polygon = p.pieces[0].polygon; }, "polygon used twice"},
+      // A collider object that is itself a piece of this one (a nested piece).
+      {"collider is a piece", [](PictureData& p) { NestPieceAsCollider(p); }, "collider node carries a renderer"},
+      {"shared colour node", [](PictureData& p) { p.colours[1].node = p.colours[0].node; }, "two colours"},
+      {"colour range", [](PictureData& p) { p.colours[0].color.g = 1e30f; }, "outside 0 to 1"},
+      {"huge scale", [](PictureData& p) { p.nodes[1].scale.x = 3e38f; }, "out of range"},
+      {"huge position", [](PictureData& p) { p.nodes[2].position.y = -1e9f; }, "out of range"},
+      {"huge vertex", [](PictureData& p) { p.meshes[0].vertices[0].y = 1e20f; }, "vertex out of range"},
+      {"huge point", [](PictureData& p) { p.polygons[0].rings[0][0].x = 1e20f; }, "point out of range"},
+      {"huge bounds", [](PictureData& p) { p.info.bottomRight.x = 1e30f; }, "bounds out of range"},
   };
   ASSERT_TRUE(Validate(KitPicture()).empty()) << Validate(KitPicture());
   for (const Case& c : cases) {
