@@ -17,6 +17,9 @@
 #include "engine/app.h"
 #include "engine/clock.h"
 #include "engine/log.h"
+#include "engine/scheduler.h"
+#include "engine/thread_pool.h"
+#include "engine/web/web_request.h"
 #include "engine/time.h"
 #include "engine/testing/frame_driver.h"
 #include "shell/main_manager.h"
@@ -34,6 +37,11 @@ fs::path FreshFolder() {
   return pattern;
 }
 
+bool RealWorkEnded(engine::App& app) {
+  app.Pool().WaitIdle();
+  return engine::web::ActiveTransfers() == 0 && !app.GetScheduler().WaitForPosted(0);
+}
+
 // The shipped content: ZELVO_ASSETS_DIR (as scripts/build-content writes
 // it), else the source tree's assets/.
 fs::path AssetsDir() {
@@ -42,7 +50,10 @@ fs::path AssetsDir() {
 }
 
 void BM_ColdStartToRevealedMenu(benchmark::State& state) {
-  engine::Log::SetStderr(false);
+  // ZELVO_BENCH_LOG=1 keeps the log on standard error.
+  const bool log = std::getenv("ZELVO_BENCH_LOG") != nullptr;
+  engine::Log::SetStderr(log);
+  engine::Log::SetVerbose(log);
   std::int64_t frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -64,8 +75,13 @@ void BM_ColdStartToRevealedMenu(benchmark::State& state) {
       std::optional<app::Game> game;
       game.emplace(app);
       if (game->Started()) {
-        inited = driver.RunUntil(
-            [] { return shell::MainManager::Instance() && shell::MainManager::Instance()->IsInited(); }, kMaxFrames);
+        for (int i = 0; i < kMaxFrames && !inited; ++i) {
+          // The work the frames wait for (disk and pool jobs, the content
+          // server's answers) ends before the clock moves on.
+          driver.WaitFor([&app] { return RealWorkEnded(app); }, 30.0);
+          driver.RunFrames(1);
+          inited = shell::MainManager::Instance() && shell::MainManager::Instance()->IsInited();
+        }
         driver.RunFrames(1);  // the first frame of the revealed menu
         frames += engine::Time::frameCount();
       }

@@ -169,7 +169,17 @@ TEST_F(StartUp, TheControllerSetsUpWhatTheOtherPiecesRead) {
   EXPECT_EQ(MainManager::Instance(), nullptr);
 }
 
-TEST_F(StartUp, LaterRunsCountTheirSessionAndKeepTheSplashHalfASecond) {
+TEST_F(StartUp, FoldersReadBeforeTheAppAreSetUpOnceItExists) {
+  StopApp();
+  EXPECT_EQ(core::AppPathsConfig::SavesPath(), "");
+  StartApp();
+  ASSERT_TRUE(StartGame());
+  ASSERT_TRUE(RunToMenu());
+  EXPECT_EQ(core::AppPathsConfig::SavesPath(), (dataDir() / "Saves").string() + "/");
+  EXPECT_TRUE(std::filesystem::is_directory(core::AppPathsConfig::SavesPath()));
+}
+
+TEST_F(StartUp, EachRunCountsItsSession) {
   ASSERT_TRUE(StartGame());
   ASSERT_TRUE(RunToMenu());
   Restart();
