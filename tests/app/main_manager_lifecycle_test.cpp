@@ -49,8 +49,12 @@ class TimeoutHost : public native::DesktopHost {
  protected:
   native::Value Invoke(const native::Call& call, std::optional<native::ValueType> result) override {
     if (call.member == "NvGetLibraryTimeout") return native::Value(m_timeout);
+    if (call.member == "ShowCrossPromo") ++crossPromotions;
     return DesktopHost::Invoke(call, result);
   }
+
+ public:
+  int crossPromotions = 0;
 
  private:
   std::int32_t m_timeout;
@@ -79,7 +83,8 @@ class Lifecycle : public zelvo_test::AppTest {
   MainManager* Boot(std::int32_t libraryTimeout = 0) {
     game_.emplace(app());
     if (!game_->Started()) return nullptr;
-    native::InstallHost(std::make_shared<TimeoutHost>(native::DesktopOptions::For(app()), libraryTimeout));
+    host = std::make_shared<TimeoutHost>(native::DesktopOptions::For(app()), libraryTimeout);
+    native::InstallHost(host);
     const bool inited = Settled([] { return MainManager::Instance() && MainManager::Instance()->IsInited(); }, 60 * 30);
     auto* main = MainManager::Instance();
     if (!inited || !main) return nullptr;
@@ -98,6 +103,7 @@ class Lifecycle : public zelvo_test::AppTest {
   }
 
   std::vector<std::string> seen;
+  std::shared_ptr<TimeoutHost> host;
   std::optional<app::Game> game_;  // goes before the App
 };
 
@@ -249,6 +255,39 @@ TEST_F(Lifecycle, LowMemoryFreesThePoolsAtMostEveryFiveSeconds) {
   frames().RunFrames(2);
   EXPECT_EQ(fired, 2);
   EXPECT_FALSE(engine::Alive(second));
+}
+
+TEST_F(Lifecycle, TheCrossPromotionShowsOnlyOnTheIdleMenu) {
+  MainManager* main = Boot();
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(host->crossPromotions, 1) << "once at the end of the start-up";
+  const struct {
+    const char* what;
+    bool loading;
+    shell::BuildScene scene;
+    bool ignoreSession;
+    int shows;
+  } cases[] = {
+      {"on the menu", false, shell::BuildScene::Menu, true, 1},
+      {"while a picture loads", true, shell::BuildScene::Menu, true, 0},
+      {"in the colouring scene", false, shell::BuildScene::Game, true, 0},
+      {"the same session, not ignored", false, shell::BuildScene::Menu, false, 1},
+  };
+  for (const auto& c : cases) {
+    host->crossPromotions = 0;
+    main->SetLoadingLevel(c.loading);
+    SceneTools::ActiveScene = c.scene;
+    main->TryToShowCrossPromo(c.ignoreSession);
+    EXPECT_EQ(host->crossPromotions, c.shows) << c.what;
+  }
+  // After a pause in this session, a new session's offer needs a new count.
+  main->SetLoadingLevel(false);
+  SceneTools::ActiveScene = shell::BuildScene::Menu;
+  app().SetPaused(true);
+  app().SetPaused(false);
+  host->crossPromotions = 0;
+  main->TryToShowCrossPromo(false);
+  EXPECT_EQ(host->crossPromotions, 0);
 }
 
 }  // namespace
