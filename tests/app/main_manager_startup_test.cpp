@@ -225,4 +225,22 @@ TEST_F(StartUp, PlayTimeIsKeptAcrossRunsForTheFirstWeekMilestone) {
   EXPECT_TRUE(core::AppData::WeekSecondsTracked());
 }
 
+TEST_F(StartUp, TheCloudQuestionIsAskedOnceAndItsAnswerKept) {
+  core::AppData::GooglePlayAlertAtStart(true);
+  core::AppData::GooglePlayGamesAvailable(true);
+  ASSERT_TRUE(StartGame());
+  engine::LogCapture log;
+  ASSERT_TRUE(RunToMenu());
+  // Headless, the device's dialog answers its last button: not now.
+  EXPECT_TRUE(log.Contains(engine::LogType::Log, "DialogPlugin: no scripted answer"));
+  EXPECT_FALSE(core::AppData::GooglePlayAlertAtStart());
+  EXPECT_FALSE(core::AppData::GooglePlayGamesAvailable());
+
+  Restart();
+  engine::LogCapture again;
+  ASSERT_TRUE(StartGame());
+  ASSERT_TRUE(RunToMenu());
+  EXPECT_FALSE(again.Contains(engine::LogType::Log, "DialogPlugin: no scripted answer")) << "asked once";
+}
+
 }  // namespace
