@@ -54,9 +54,6 @@
 namespace app {
 namespace {
 
-// From the start to the first banner.
-constexpr double kFirstBannerSeconds = 5.3;
-
 // The configuration of this run; registered as GameConfig::Instance().
 struct RunConfig {
   core::GameConfig config;
@@ -106,6 +103,30 @@ void FillLogFileHooks(core::LogFileHooks& hooks) {
   };
 }
 
+// The content the app controller starts and refreshes: the data manager's.
+void FillContentHooks(shell::ShellHooks& hooks) {
+  hooks.initContent = [] {
+    if (auto* data = catalogue::DataManager::Instance()) data->StartTask(data->Init());
+  };
+  hooks.contentInited = [] {
+    auto* data = catalogue::DataManager::Instance();
+    return !data || data->Inited();
+  };
+  hooks.updateVersions = []() -> engine::Task<void> {
+    auto* data = catalogue::DataManager::Instance();
+    if (!data) co_return;
+    auto keep = engine::Ref(data);
+    auto update = data->UpdateVersions(true);
+    co_await update;
+  };
+  hooks.refreshContent = [] {
+    auto* data = catalogue::DataManager::Instance();
+    if (!data) return;
+    engine::Forget(data->GetImages(true));
+    engine::Forget(data->GetNews(true));
+  };
+}
+
 void FillShellHooks(shell::ShellHooks& hooks) {
   // The window manager shows and hides the banner as the app's own choice
   // (kept hidden across a resume). The analytics screens:
@@ -122,24 +143,8 @@ void FillShellHooks(shell::ShellHooks& hooks) {
   };
 }
 
-// The first banner, a while after start, unless a window is open or the
-// app chose to keep it hidden.
-engine::Task<void> ShowFirstBanner(engine::Handle<platform::AdsProvider> ads) {
-  co_await engine::SecondsRealtime(kFirstBannerSeconds);
-  auto* facade = ads.get();
-  auto* windows = shell::WindowsManager::Instance();
-  if (facade && !facade->IsBannerHidden() && !(windows && windows->IsHasOpened())) facade->ShowBanner(false);
-}
-
-// The frame rate drops while an interstitial covers the app and comes back
-// a second after it closed.
-engine::Task<void> RestoreFrameRate() {
-  co_await engine::SecondsRealtime(1.0);
-  core::FpsManager::SetHigh(static_cast<int>(core::FpsManager::TIMEOUT));
-}
-
 // The platform objects that live for the whole run and take the device
-// side's answers, and the reminder screenshots' store.
+// side's answers.
 void StartPlatform() {
   platform::WrapperPlugins::Create();
   if (!platform::AudioManager::instance()) {
@@ -147,7 +152,6 @@ void StartPlatform() {
     engine::DontDestroyOnLoad(audio.get());
     audio->AddComponent<platform::AudioManager>();
   }
-  engine::Forget(platform::ScreenshotSaver::Init());
 }
 
 // The analytics screen tracker behind the windows' and the window manager's reports.
@@ -158,8 +162,9 @@ void FillAnalyticsHooks(shell::ShellHooks& hooks) {
   hooks.updateActiveScene = [] { platform::EventManager::ScreenStatistics::OnUpdateActiveScene(); };
 }
 
-// The analytics hub on the controller's object and the consent layer, which
-// records consent at once on this platform.
+// The analytics hub on the controller's object and the consent layer (the
+// controller's start-up initialises it; it records consent at once on this
+// platform).
 void ComposeAnalytics(shell::MainManager& controller) {
   controller.gameObject()->AddComponent<platform::EventManager>();
   auto consent = engine::Instantiate(kGdprManagerTemplate);
@@ -169,22 +174,16 @@ void ComposeAnalytics(shell::MainManager& controller) {
     return;
   }
   engine::DontDestroyOnLoad(consent.get());
-  gdpr->Initialize();
 }
 
-// The support desk, the badge over the game scene, the reminders and the
-// report of this opening, once the controller exists.
+// The badge over the game scene, the reminder scheduler (the controller's
+// start-up initialises it, and the support desk) and the report of this
+// opening, once the controller exists.
 void ComposeRunServices() {
-  NV::NuveloModule::NuveloZendesk::Init();
   NV::NuveloModule::NuveloBadge::SoftInit();
   auto object = engine::GameObject::Create("LocalNotificationWrapper");
   engine::DontDestroyOnLoad(object.get());
-  auto* reminders = object->AddComponent<platform::LocalNotificationWrapper>();
-  try {
-    reminders->Init();  // when the controller's scene is awake
-  } catch (const std::exception& e) {
-    engine::Log::Error(std::string("zelvo: the reminders did not start: ") + e.what());
-  }
+  object->AddComponent<platform::LocalNotificationWrapper>();
   // The desktop opens from its icon; an announcement of the same opening
   // within the report's wait joins it.
   platform::EventManager::StartAplication(platform::EventManager::OpenType::Icon);
@@ -246,14 +245,13 @@ Game::Game(engine::App& app) {
   FillCoreHooks(core::CoreHooks::Get());
   FillLogFileHooks(core::LogFileHooks::Get());
   FillShellHooks(shell::ShellHooks::Get());
+  FillContentHooks(shell::ShellHooks::Get());
   FillAnalyticsHooks(shell::ShellHooks::Get());
   FillCatalogueHooks(catalogue::CatalogueHooks::Get());
   // Every package build gets the picture's AssetImage.
   engine::AssetPackage::SetBinder(&colouring::AssetImage::Bind);
 
-  core::AppData::Init();
   StartPlatform();
-  if (config.IsLogInFile) Tools::ExceptionHandler::Instance()->Initialize();
   if (const auto url = options.Extra("content-url"); url && !url->empty()) {
     core::AppPathsConfig::SetHost(*url);
     catalogue::ServerConnector::SetMainHost(*url);
@@ -299,6 +297,8 @@ bool Game::WriteScreenshot(const std::filesystem::path& file) const {
 }
 
 void ComposeController(shell::MainManager& controller) {
+  // The configuration the controller initialises at its creation.
+  controller.m_gameConfig = &engine::World().Get<RunConfig>().config;
   auto* data = controller.gameObject()->AddComponent<catalogue::DataManager>();
   data->SetServer(std::make_shared<catalogue::ServerConnector>());
   // Each new session may run the periodic clean-up of picture files.
@@ -308,24 +308,12 @@ void ComposeController(shell::MainManager& controller) {
   // The cloud backup; its saved-games transport comes from
   // CloudManager::WrapperFactory, and without one it stays signed out.
   controller.gameObject()->AddComponent<works::CloudManager>();
-  core::FpsManager::Init(controller.OnUpdate);
+  // A phone runs the module the configuration and the platform pick; the
+  // desktop has no ad SDK, so its ads are the simulated module's, with its
+  // delays and keys.
+  controller.m_adsModule = platform::AdsModuleKind::Mock;
   ComposeAnalytics(controller);
   ComposeRunServices();
-}
-
-void ComposeAds(shell::MainManager& controller) {
-  auto* ads = controller.AdsProvider();
-  if (!ads) {
-    engine::Log::Error("zelvo: no ads facade; ads stay off");
-    return;
-  }
-  // A phone runs the module ChooseAdsModule picks; the desktop has no ad
-  // SDK, so its ads are the simulated module's, with its delays and keys.
-  const auto kind = platform::AdsModuleKind::Mock;
-  platform::InitNuveAds(*ads, kind);
-  ads->InterstitialWillShow.Add([] { core::FpsManager::SetLow(); });
-  ads->InterstitialClosed.Add([] { engine::Forget(RestoreFrameRate()); });
-  ads->StartTask(ShowFirstBanner(engine::Ref(ads)));
 }
 
 }  // namespace app

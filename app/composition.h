@@ -5,12 +5,14 @@
 // the subsystem behind a hook is not built yet, its desktop default stays.
 //
 // A run starts with a Game on the App (main does this, and so does the
-// headless boot test): the configuration, the settings, the hooks, the
-// localisation, the window and graphics, the screen metrics, the templates
-// and scenes, and the launch screen, which opens "Initializing". That
-// scene's builder hands its app controller to ComposeController, which puts
-// the data manager (with its content server client) on it and starts the
-// frame-rate governor on its frame event.
+// headless boot test): the configuration, the hooks, the localisation's
+// source, the window and graphics, the screen metrics, the templates and
+// scenes, and the launch screen, which opens "Initializing". That scene's
+// builder hands its app controller to ComposeController, which puts the
+// data manager (with its content server client), the cloud backup and the
+// analytics on it; the controller's own creation and start-up routine
+// (shell/main_manager_startup.cpp) then bring up the settings, the
+// frame-rate governor, the consent, the ads, the reminders and the menu.
 
 #include <filesystem>
 #include <memory>
@@ -49,10 +51,8 @@ class Game {
   bool m_started = false;
 };
 
-// The app controller of "Initializing" was made on `controller`'s object.
+// The app controller of "Initializing" was made on `controller`'s object,
+// with its scene references set; it has not woken yet.
 void ComposeController(shell::MainManager& controller);
-// Its ads facade was made: the module is chosen, bound and started, and
-// the frame-rate governor follows the interstitials.
-void ComposeAds(shell::MainManager& controller);
 
 }  // namespace app

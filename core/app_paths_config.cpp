@@ -87,7 +87,8 @@ Paths& Get() {
   std::lock_guard lock(slot.mutex);
   if (!slot.built) {
     slot.paths = Build();
-    slot.built = true;
+    // Read with no data folder (no App yet): built again on the next read.
+    slot.built = !slot.paths.saves.empty();
   }
   return slot.paths;
 }

@@ -79,6 +79,12 @@ void Window::PumpEvents() {
   }
 }
 
+void Window::SetPaused(bool paused) {
+  if (paused == m_paused) return;
+  m_paused = paused;
+  m_app.SetPaused(paused);
+}
+
 void Window::Handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
@@ -92,22 +98,28 @@ void Window::Handle(const SDL_Event& e) {
       break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
+        // Losing the focus or being minimised pauses the app; it resumes
+        // once it is both restored and focused again.
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           m_app.SetFocused(true);
+          SetPaused(m_minimised);
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           m_app.SetFocused(false);
+          SetPaused(true);
           break;
         case SDL_WINDOWEVENT_MINIMIZED:
           m_minimised = true;
-          m_app.SetPaused(true);
+          SetPaused(true);
           break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_MAXIMIZED:
           if (m_minimised) {
             m_minimised = false;
-            m_app.SetPaused(false);
+            // A restored window takes the focus; a focus event that never
+            // comes must not keep the app paused.
+              SetPaused(false);
           }
           break;
         default:

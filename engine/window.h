@@ -56,6 +56,8 @@ class Window {
  private:
   Window(App& app, SDL_Window* window, SDL_Renderer* renderer);
   void Handle(const SDL_Event& e);
+  // Pauses or resumes the app once per change.
+  void SetPaused(bool paused);
   void Present();
 
   App& m_app;
@@ -66,6 +68,7 @@ class Window {
   bool m_escapeQuits = true;
   bool m_autoPresent = true;
   bool m_minimised = false;
+  bool m_paused = false;
   Event<const SDL_Event&> m_onEvent;
 };
 

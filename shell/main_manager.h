@@ -4,18 +4,30 @@
 // follow the app's life through its events instead of the engine's calls,
 // and reach the saved-works index and the ads facade through it.
 
+#include <limits>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "core/date_time.h"
 #include "engine/event.h"
 #include "engine/object.h"
+#include "engine/scene_manager.h"
+#include "engine/task.h"
+#include "platform/ads_modules.h"
 #include "platform/ads_provider.h"
 
 namespace works {
 class SavedWorksList;
 }
 
+namespace core {
+struct GameConfig;
+}
+
 namespace shell {
 
+class SceneTools;
 class WindowsManager;
 
 enum class BonusTypes : int { Hint = 0 };
@@ -56,19 +68,94 @@ class MainManager : public engine::Component {
   engine::Handle<WindowsManager> windowsManager;
   engine::Handle<platform::AdsProvider> m_module;
 
+  // ---- start-up and lifecycle ----
+  static constexpr int DELTA_LOW_MEMORY_PROCEED = 5;
+  // Away longer than this (seconds) starts a new session.
+  static constexpr double kNewSessionSeconds = 10.0;
+  // Play time after which the first week counts as played through (seconds).
+  static constexpr float kWeekSecondsThreshold = 9768.0f;
+
+  // Scene references, set by the scene's builder before the controller wakes.
+  core::GameConfig* m_gameConfig = nullptr;
+  engine::Handle<SceneTools> m_sceneTools;
+  std::string m_splashPrefab;  // the splash canvas's template
+  // The ads module; unset: chosen from the configuration and the platform.
+  std::optional<platform::AdsModuleKind> m_adsModule;
+  // Set by the app's first scene: the start-up routine starts before the
+  // controller's first frame. Off, the controller gives its instance, its
+  // events and its creation's set-up only (scenes that stand in for parts
+  // of the app).
+  bool m_runStartUp = false;
+
+  void ChangeBonus(BonusTypes bonusType, int change);
+  void TryToShowCrossPromo(bool ignoreSessionChange);
+  // Play time of this run and the runs before (seconds).
+  float SecondsInGame() const { return m_secondsInGame; }
+  // True while a picture load runs.
+  bool IsLoadingLevel() const { return m_loadingLevel; }
+  void SetLoadingLevel(bool loading) { m_loadingLevel = loading; }
+
  protected:
   // Creation: the instance is set before anything else.
   void Awake() override;
+  // Starts the start-up routine.
+  void Start() override;
   // The per-frame loop.
   void Update() override;
   void OnDestroy() override;
+  void OnApplicationPause(bool paused) override;
+  // Quitting stores the play time and starts the save of an open picture.
+  void OnApplicationQuit() override;
 
  private:
   static engine::Handle<MainManager>& InstanceSlot();
 
+  // Start-up (main_manager_startup.cpp).
+  engine::Task<void> StartUp();
+  // One step of the start-up; false when the controller has gone. A step
+  // that throws is logged and the start-up goes on.
+  engine::Task<bool> RunStep(const char* name, engine::Task<void> step);
+  engine::Task<void> StartServices();
+  engine::Task<void> ShowSplashAndLoadMenu();
+  engine::Task<void> StartAdsAndAbTests();
+  engine::Task<void> StartReminders();
+  engine::Task<void> ActivateMenu();
+  engine::Task<void> CoverSplash();
+  engine::Task<void> AskCloudAndUpdate();
+  engine::Task<void> RevealMenu();
+  void InitNuveAds();
+  engine::Task<void> ShowBannerAfterDelay();
+  engine::Task<void> SubscribeToFirstActions();
+  // The splash canvas, kept across loads; null without a template.
+  engine::GameObject* MakeSplash();
+  void TrackPlayTime();
+  void StorePlayTime();
+  bool Gone() const;
+
+  // Lifecycle (main_manager_lifecycle.cpp).
+  engine::Task<void> OnPauseChanged(bool paused);
+  engine::Task<void> ShowSplashForSeconds(float seconds);
+  engine::Task<void> SoftRestartSteps();
+  engine::Task<void> OnLowMemory();
+
   std::shared_ptr<works::SavedWorksList> m_savedWorksList;
   bool m_IsInited = false;
   bool m_showingSplash = false;
+
+  core::DateTime m_startTime = core::DateTime::Now();
+  // The ads module's start on the monotonic clock (real time since start).
+  double m_startRealtime = 0;
+  double m_nextLowMemoryProceed = -1;
+  int m_prevSession = std::numeric_limits<int>::min();
+  core::DateTime m_hidetime = core::DateTime::Now();
+  // The pause's moment on the monotonic clock (real time since start).
+  double m_hideRealtime = -1;
+  float m_secondsInGame = 0;
+  float m_storedSecondsInGame = 0;
+  bool m_loadingLevel = false;
+  engine::Handle<engine::GameObject> m_splash;  // the start-up's splash canvas
+  std::optional<engine::AsyncOperation> m_menuLoad;
+  engine::Subscriptions m_subscriptions;
 };
 
 }  // namespace shell

@@ -102,15 +102,18 @@ bool SceneTools::EventSystemActive() {
   return es && es->enabled();
 }
 
-void SceneTools::EnableEventSystem() {
+void SceneTools::SetEventSystem(bool enabled) {
   EventSystem* es = Instance() ? Instance()->CurrentEventSystem() : EventSystem::current();
-  if (es) es->SetEnabled(true);
+  if (es) es->SetEnabled(enabled);
 }
 
-void SceneTools::DisableEventSystem() {
-  EventSystem* es = Instance() ? Instance()->CurrentEventSystem() : EventSystem::current();
-  if (es) es->SetEnabled(false);
+void SceneTools::EnableEventSystem() {
+  // The scene under the overlay is not ready for input until its load ends.
+  if (SceneNowLoading) return;
+  SetEventSystem(true);
 }
+
+void SceneTools::DisableEventSystem() { SetEventSystem(false); }
 
 void SceneTools::ResetCanvasPriority() {
   auto* tools = Instance();
@@ -124,7 +127,8 @@ void SceneTools::ResetCanvasPriority() {
 bool SceneTools::IsWhiteShowing() {
   auto* tools = Instance();
   auto* image = tools ? tools->loadImage.get() : nullptr;
-  return image && image->color().a > 0;
+  // An overlay hidden without its animation keeps its colour but is down.
+  return image && image->gameObject()->activeSelf() && image->color().a > 0;
 }
 
 void SceneTools::SetOverlayAlpha(float alpha) {
@@ -175,6 +179,7 @@ void SceneTools::LoadScene(BuildScene scene, bool async, bool animating, std::fu
 }
 
 engine::Task<void> SceneTools::LoadSceneSequence(BuildScene scene, bool animating, std::function<void()> action) {
+  s_loadsRunning = s_loadsRunning + 1;
   SceneNowLoading = true;
   DisableEventSystem();
   bool finished = true;
@@ -188,9 +193,11 @@ engine::Task<void> SceneTools::LoadSceneSequence(BuildScene scene, bool animatin
   } catch (...) {
     DDebug::LogError("SceneTools.LoadScene " + std::string(SceneName(scene)) + " failed");
   }
+  s_loadsRunning = s_loadsRunning - 1;
   if (!finished) co_return;  // the scene tools are gone (the app quits)
-  EnableEventSystem();
+  if (s_loadsRunning > 0) co_return;  // another load still runs under the overlay
   SceneNowLoading = false;
+  EnableEventSystem();
 }
 
 engine::Task<bool> SceneTools::LoadSteps(BuildScene scene, bool animating, std::function<void()> action) {

@@ -44,7 +44,7 @@ class SceneTools : public engine::Component {
   static inline core::WorldValue<struct IsButtonNewImagesShowTag, bool> IsButtonNewImagesShow{false};
 
   static bool IsActiveScene() { return ActiveScene != BuildScene::Empty; }
-  // The overlay's alpha is above 0 (its object may be inactive).
+  // The overlay is up: its object is active and its alpha above 0.
   static bool IsWhiteShowing();
   // The current event system is enabled (false when there is none).
   static bool EventSystemActive();
@@ -66,7 +66,8 @@ class SceneTools : public engine::Component {
   static engine::Task<void> WhiteHide(bool withAnimation);
 
   // UI input on or off; nothing when there is no event system. Does not
-  // nest: the last caller wins.
+  // nest: the last caller wins, except that input stays locked while a load
+  // sequence runs (its end unlocks it).
   static void EnableEventSystem();
   static void DisableEventSystem();
 
@@ -79,6 +80,9 @@ class SceneTools : public engine::Component {
 
  private:
   static engine::Handle<SceneTools>& InstanceSlot();
+  // Load sequences running at once; input unlocks when the last one ends.
+  static inline core::WorldValue<struct LoadsRunningTag, int> s_loadsRunning{0};
+  static void SetEventSystem(bool enabled);
   static engine::Task<bool> LoadSteps(BuildScene scene, bool animating, std::function<void()> action);
   // The cached current event system (taken from the engine when missing,
   // and then enabled exactly when no load runs).

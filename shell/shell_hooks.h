@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "core/core_hooks.h"
+#include "engine/task.h"
 #include "platform/shell_platform.h"
 
 namespace shell {
@@ -24,6 +25,16 @@ struct ShellHooks : core::WorldHooks<ShellHooks> {
   std::function<void(ScreenId)> setActiveScreen;
   // Reports the current scene's screen again. Default: nothing.
   std::function<void()> updateActiveScene;
+  // The content at start-up: starts loading the local catalogue, versions
+  // and news. Default: nothing.
+  std::function<void()> initContent;
+  // The local content is loaded. Default: true.
+  std::function<bool()> contentInited;
+  // Refreshes the content versions from the server. Default: done at once.
+  std::function<engine::Task<void>()> updateVersions;
+  // Refreshes the catalogue and the news from the server, not awaited.
+  // Default: nothing.
+  std::function<void()> refreshContent;
 
   // The desktop defaults.
   ShellHooks();
@@ -34,12 +45,20 @@ struct ShellHooks : core::WorldHooks<ShellHooks> {
     v("setBannerActive", setBannerActive);
     v("setActiveScreen", setActiveScreen);
     v("updateActiveScene", updateActiveScene);
+    v("initContent", initContent);
+    v("contentInited", contentInited);
+    v("updateVersions", updateVersions);
+    v("refreshContent", refreshContent);
   }
 
   // ---- the calls ----
   static void SetBannerActive(bool show);
   static void SetActiveScreen(ScreenId screen);
   static void OnUpdateActiveScene();
+  static void InitContent();
+  static bool ContentInited();
+  static engine::Task<void> UpdateVersions();
+  static void RefreshContent();
 };
 
 }  // namespace shell

@@ -5,6 +5,8 @@
 namespace app {
 
 inline constexpr const char* kSplashScreenTemplate = "SplashScreen";
+// The splash canvas the app controller puts up while the menu loads.
+inline constexpr const char* kSplashCanvasTemplate = "SplashCanvas";
 inline constexpr const char* kSceneToolsTemplate = "SceneTools";
 inline constexpr const char* kWindowsManagerTemplate = "WindowsManager";
 inline constexpr const char* kMenuPhoneTemplate = "MenuPhone";
@@ -18,6 +20,8 @@ inline constexpr const char* kSymbolsPanelTabletTemplate = "SymbolsPanelTablet";
 // overlay over the windows.
 inline constexpr int kSplashSortOrder = 200;
 inline constexpr int kOverlaySortOrder = 100;
+// The app controller's splash canvas: under the overlay, over the windows.
+inline constexpr int kSplashCanvasSortOrder = 90;
 inline constexpr int kWindowsSortOrder = 50;
 // The desktop's simulated ad banner: over the app's own screens, as the
 // device's banner view is.

@@ -1,5 +1,6 @@
 // The launch screen: a soft background, the logo (a colour wheel drawn in
-// code), the title and the subtitle.
+// code), the title and the subtitle; and the splash canvas of the same look
+// that covers the menu while start-up prepares it.
 
 #include <cmath>
 #include <memory>
@@ -79,8 +80,31 @@ std::shared_ptr<engine::GameObject> BuildSplash() {
   return root;
 }
 
+// The splash canvas: under the white overlay, over the menu and the windows.
+std::shared_ptr<engine::GameObject> BuildSplashCanvas() {
+  auto root = engine::ui::CreateUIObject(kSplashCanvasTemplate);
+  auto* canvas = root->AddComponent<engine::ui::Canvas>();
+  canvas->SetSortingOrder(kSplashCanvasSortOrder);
+  root->AddComponent<engine::ui::CanvasScaler>();
+
+  auto bg = build::Stretched("Background", root->transform());
+  build::Fill(bg.get(), {0.99f, 0.97f, 0.93f, 1});
+
+  auto logo = engine::ui::CreateUIObject("Logo", root->transform());
+  build::Rect(logo.get(), {0.5f, 0.5f}, {0.5f, 0.5f}, {360, 360}, {0, 180});
+  logo->AddComponent<engine::ui::Image>()->SetSprite(LogoSprite());
+
+  auto title = engine::ui::CreateUIObject("Title", root->transform());
+  build::Rect(title.get(), {0.5f, 0.5f}, {0.5f, 0.5f}, {900, 160}, {0, -120});
+  build::Label(title.get(), "Zelvo", 120, {0.22f, 0.22f, 0.30f, 1});
+  return root;
+}
+
 }  // namespace
 
-void RegisterSplashTemplates() { engine::Templates::Register(kSplashScreenTemplate, BuildSplash); }
+void RegisterSplashTemplates() {
+  engine::Templates::Register(kSplashScreenTemplate, BuildSplash);
+  engine::Templates::Register(kSplashCanvasTemplate, BuildSplashCanvas);
+}
 
 }  // namespace app

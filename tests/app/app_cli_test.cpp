@@ -120,6 +120,8 @@ TEST_F(ZelvoCli, SigintOrSigtermEndsAnEndlessRunCleanly) {
     ChildProcess child(kZelvo, Headless(name, {"--verbose", "--screenshot", shot.string()}));
     ASSERT_TRUE(child.Started());
     ASSERT_TRUE(child.WaitForError("App: running")) << child.Error();
+    // Once the app controller has set up the settings.
+    ASSERT_TRUE(child.WaitForError("Scene loaded: Initializing")) << child.Error();
     child.Signal(signal);
     EXPECT_EQ(child.Finish(), 0) << child.Error();
     EXPECT_EQ(PngSize(ReadFile(shot)), (std::pair{1080, 1920})) << "the screenshot is written";

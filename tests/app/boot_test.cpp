@@ -8,6 +8,7 @@
 
 #include "app/catalogue_localization.h"
 #include "app/composition.h"
+#include "app/templates/app_templates.h"
 #include "catalogue/data_manager.h"
 #include "catalogue/catalogue_hooks.h"
 #include "catalogue/server_connector.h"
@@ -46,6 +47,13 @@ class Boot : public zelvo_test::AppTest {
     frames().RunUntil([] { return shell::MainManager::Instance() != nullptr; }, 600);
     return shell::MainManager::Instance();
   }
+  // On to the start-up's services of the first scene (the window manager
+  // and the screen metrics come with the splash).
+  shell::MainManager* BootToServices() {
+    if (!BootToFirstScene()) return nullptr;
+    zelvo_test::RunFramesSettled(frames(), app(), [] { return shell::WindowsManager::Instance() != nullptr; }, 600);
+    return shell::MainManager::Instance();
+  }
 
   // The names of the hooks that are empty.
   template <class Hooks>
@@ -65,7 +73,7 @@ class Boot : public zelvo_test::AppTest {
 };
 
 TEST_F(Boot, FirstSceneHasEveryManagerAndEveryHookIsSet) {
-  shell::MainManager* controller = BootToFirstScene();
+  shell::MainManager* controller = BootToServices();
   ASSERT_NE(controller, nullptr);
   EXPECT_EQ(app().Scenes().GetActiveScene().name, "Initializing");
 
@@ -140,9 +148,10 @@ TEST_F(Boot, TheCatalogueAsksTheSavedWorksIndex) {
   // Before an index is read every picture counts as saved: nothing is deleted unseen.
   EXPECT_TRUE(CallHook(&CatalogueHooks::IsHaveSaves, std::string("a")));
 
-  auto index = std::make_shared<works::SavedWorksList>();
-  auto init = index->Init();
-  ASSERT_TRUE(frames().RunUntil([&] { return init.IsCompleted(); }, 600));
+  // The controller's own index, read by its start-up.
+  auto index = shell::MainManager::Instance()->SavedWorksList();
+  ASSERT_NE(index, nullptr);
+  ASSERT_TRUE(zelvo_test::RunFramesSettled(frames(), app(), [&] { return index->Saves != nullptr; }, 600));
   for (const char* key : {"a", "b"}) {
     auto work = works::WorkData::CreateNew(key, false, "", nullptr, nullptr);
     work->AddStep(0, {0, 0, 0});
@@ -158,11 +167,14 @@ TEST_F(Boot, TheCatalogueAsksTheSavedWorksIndex) {
   EXPECT_FALSE(CallHook(&CatalogueHooks::IsHaveSaves, std::string("b")));
 }
 
-TEST_F(Boot, TheLaunchScreenGivesWayToTheWhiteOverlay) {
+TEST_F(Boot, TheLaunchScreenGivesWayToTheSplashCanvas) {
   ASSERT_NE(BootToFirstScene(), nullptr);
   EXPECT_TRUE(shell::SceneTools::IsWhiteShowing());
   EXPECT_TRUE(frames().RunUntil([] { return engine::GameObject::Find("SplashScreen") == nullptr; }, 600));
-  EXPECT_TRUE(shell::SceneTools::IsWhiteShowing()) << "the overlay stays until start-up lifts it";
+  // The start-up lifts the overlay off its splash canvas, which stays while
+  // the menu loads under it.
+  ASSERT_TRUE(zelvo_test::RunFramesSettled(frames(), app(), [] { return !shell::SceneTools::IsWhiteShowing(); }, 600));
+  EXPECT_NE(engine::GameObject::Find(app::kSplashCanvasTemplate), nullptr);
 }
 
 TEST_F(Boot, TheNextRunStartsFromNothing) {

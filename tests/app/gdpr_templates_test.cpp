@@ -42,7 +42,10 @@ class ConsentBoot : public zelvo_test::AppTest {
   shell::MainManager* Boot() {
     game_.emplace(app());
     if (!game_->Started()) return nullptr;
-    frames().RunUntil([] { return shell::MainManager::Instance() != nullptr; }, 600);
+    // The controller's start-up initialises the consent layer.
+    zelvo_test::RunFramesSettled(
+        frames(), app(), [] { return shell::MainManager::Instance() != nullptr && platform::GdprManager::Accepted; },
+        600);
     return shell::MainManager::Instance();
   }
   void Shot(const char* name) {

@@ -40,7 +40,11 @@ class RewardedBoot : public zelvo_test::AppTest {
   platform::AdsProvider* Boot() {
     game_.emplace(app());
     if (!game_->Started()) return nullptr;
-    frames().RunUntil([] { return shell::WindowsManager::Instance() != nullptr; }, 600);
+    // The controller's start-up runs to the revealed menu, so the windows
+    // below stay open (a scene load closes them).
+    zelvo_test::RunFramesSettled(
+        frames(), app(), [] { return shell::MainManager::Instance() && shell::MainManager::Instance()->IsInited(); },
+        60 * 30);
     // Nothing lifts the launch screen and the white cover here: put them away
     // so the windows show.
     if (auto* splash = engine::GameObject::Find(app::kSplashScreenTemplate)) splash->SetActive(false);
@@ -106,7 +110,8 @@ TEST_F(RewardedBoot, TheFirstBannerComesAfterTheStartAsAStripAtTheBottom) {
   ASSERT_NE(ads, nullptr);
   auto* mock = ads->gameObject()->GetComponent<platform::MockAdsProvider>();
   EXPECT_TRUE(mock->IsBannerHidden());
-  frames().RunUntil([&] { return !mock->IsBannerHidden(); }, 60 * 8);
+  // Five seconds after the start-up has revealed the menu.
+  frames().RunUntil([&] { return !mock->IsBannerHidden(); }, 60 * 15);
   EXPECT_FALSE(mock->IsBannerHidden());
   EXPECT_GT(engine::Time::time(), 5.0f);
   Shot("ads_banner.png");

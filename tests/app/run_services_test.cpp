@@ -39,7 +39,11 @@ TEST_F(RunServices, TheControllerBringsTheDeskTheBadgeTheRemindersAndTheLaunchRe
   std::ofstream(dataDir() / "support" / "unread.json") << R"({"unread":4})";
   game_.emplace(app());
   ASSERT_TRUE(game_->Started());
-  ASSERT_TRUE(frames().RunUntil([] { return shell::MainManager::Instance() != nullptr; }, 600));
+  // The controller's start-up starts the desk once the texts are loaded.
+  ASSERT_TRUE(zelvo_test::RunFramesSettled(
+      frames(), app(),
+      [] { return shell::MainManager::Instance() != nullptr && engine::GameObject::Find("NuveloZendesk") != nullptr; },
+      600));
   EXPECT_NE(engine::GameObject::Find("NuveloZendesk"), nullptr);
   EXPECT_NE(engine::GameObject::Find("NuveloBadge"), nullptr);
   EXPECT_NE(platform::LocalNotificationWrapper::Instance(), nullptr);

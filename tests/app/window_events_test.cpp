@@ -73,6 +73,30 @@ TEST_F(WindowEvents, FocusAndMinimiseBecomeFocusAndPause) {
   EXPECT_FALSE(m_app->QuitRequested());
 }
 
+TEST_F(WindowEvents, LosingTheFocusAlonePausesOnceAndGainingItResumes) {
+  m_app->Application().OnPauseChanged() += [&](bool p) { seen.push_back(p ? "pause" : "resume"); };
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  m_window->PumpEvents();
+  EXPECT_EQ(seen, (std::vector<std::string>{"pause"}));
+  EXPECT_TRUE(m_app->Application().isPaused());
+  // Minimised while unfocused: still one pause; focused while minimised: still paused.
+  PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  m_window->PumpEvents();
+  EXPECT_EQ(seen, (std::vector<std::string>{"pause"}));
+  PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+  m_window->PumpEvents();
+  EXPECT_EQ(seen, (std::vector<std::string>{"pause", "resume"}));
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  m_window->PumpEvents();
+  EXPECT_EQ(seen, (std::vector<std::string>{"pause", "resume", "pause", "resume"}));
+  EXPECT_FALSE(m_app->QuitRequested());
+}
+
 TEST_F(WindowEvents, EscapeOrClosingQuits) {
   PushKey(SDLK_a);
   m_window->PumpEvents();

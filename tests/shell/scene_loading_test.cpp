@@ -326,5 +326,50 @@ TEST_F(SceneLoadingTest, ANewSceneEventSystemStartsLockedDuringALoad) {
   EXPECT_TRUE(es->enabled());
 }
 
+TEST_F(SceneLoadingTest, InputStaysLockedWhileAnyLoadRunsUnderTheOverlay) {
+  StartApp();
+  Script().gameInited = false;
+  SceneTools::LoadScene(BuildScene::Game, true, true);
+  ASSERT_TRUE(RunUntil([this] { return ActiveSceneName() == "Game"; }));
+  // Someone asks for input while the picture under the overlay is not ready.
+  SceneTools::EnableEventSystem();
+  EXPECT_FALSE(SceneTools::EventSystemActive());
+
+  // A second load that ends first leaves input locked for the one still running.
+  SceneTools::LoadScene(BuildScene::Empty, true, false);
+  ASSERT_TRUE(RunUntil([this] { return ActiveSceneName() == "Empty"; }));
+  m_frames->RunFrames(3);
+  EXPECT_TRUE(SceneTools::SceneNowLoading);
+  EXPECT_FALSE(SceneTools::EventSystemActive());
+
+  // A picture that gets ready ends both; then input is back.
+  Script().gameInited = true;
+  SceneTools::LoadScene(BuildScene::Game, true, true);
+  ASSERT_TRUE(Finish());
+  EXPECT_TRUE(SceneTools::EventSystemActive());
+}
+
+TEST_F(SceneLoadingTest, AnOverlayHiddenWithoutItsAnimationIsDownSoTheNextLoadFades) {
+  StartApp();
+  auto show = SceneTools::WhiteShow(false);
+  auto hide = SceneTools::WhiteHide(false);
+  ASSERT_TRUE(show.IsCompleted() && hide.IsCompleted());
+  EXPECT_FALSE(OverlayActive());
+  EXPECT_FALSE(SceneTools::IsWhiteShowing()) << "its colour stays, but it is down";
+
+  // The next load fades in before it clears the pools under the old scene.
+  BorrowTexture();
+  Record();
+  const double start = Now();
+  SceneTools::LoadScene(BuildScene::Menu, true, true);
+  ASSERT_TRUE(Finish());
+  const int cleared = First([](const FrameRecord& r) { return r.pools == 0; });
+  ASSERT_GE(cleared, 0);
+  EXPECT_FLOAT_EQ(m_log[static_cast<std::size_t>(cleared)].alpha, 1.0f);
+  EXPECT_TRUE(m_log[static_cast<std::size_t>(cleared)].overlayActive);
+  EXPECT_LT(m_log.front().alpha, 0.1f) << "the fade-in starts from transparent";
+  EXPECT_GE(m_log[static_cast<std::size_t>(cleared)].time - start, SceneTools::kFadeTime - 0.02);
+}
+
 }  // namespace
 }  // namespace shell_test
