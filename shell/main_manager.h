@@ -4,14 +4,18 @@
 // follow the app's life through its events instead of the engine's calls,
 // and reach the saved-works index and the ads facade through it.
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/event.h"
 #include "engine/object.h"
+#include "engine/task.h"
 #include "platform/ads_provider.h"
 
 namespace works {
 class SavedWorksList;
+class WorkData;
 }
 
 namespace shell {
@@ -56,6 +60,32 @@ class MainManager : public engine::Component {
   engine::Handle<WindowsManager> windowsManager;
   engine::Handle<platform::AdsProvider> m_module;
 
+  // ---- opening a picture and returning to the menu (main_manager_open.cpp) ----
+
+  // Opens a work in the colouring scene; true when a picture ends up
+  // opening there. `wait` is called when the package must be loaded first
+  // (the caller shows its waiting mark) and `stopWait` when that mark goes:
+  // just before the loading window opens, or when the attempt ends before
+  // that. `onBeforeLoadLevel` is called once the attempt is under way;
+  // `openedFrom` is handed to the colouring scene. False at once while an
+  // attempt runs.
+  engine::Task<bool> LoadLevel(std::shared_ptr<works::WorkData> work, std::function<void()> wait,
+                               std::function<void()> stopWait, std::string openedFrom,
+                               std::function<void()> onBeforeLoadLevel);
+  // Back to the menu: returns at once and runs on. With a placement the
+  // scene is unloaded and an interstitial may show first. A call while a
+  // menu return runs is ignored.
+  void LoadMenu(std::string interstitialPlacement);
+  // An opening attempt runs.
+  bool IsLoadingLevel() const { return m_loadingLevel; }
+  // A menu return runs.
+  bool IsLoadingMenu() const { return m_loadingMenu; }
+  // Shows the completion window over a reopened, unfinished previous
+  // picture (the mode of sharing an unfinished picture); `reloadEnded`
+  // tells when its reopening attempt has ended. Empty: no window.
+  std::function<engine::Task<void>(std::shared_ptr<works::WorkData> work, std::function<bool()> reloadEnded)>
+      showPreviousWork;
+
  protected:
   // Creation: the instance is set before anything else.
   void Awake() override;
@@ -69,6 +99,20 @@ class MainManager : public engine::Component {
   std::shared_ptr<works::SavedWorksList> m_savedWorksList;
   bool m_IsInited = false;
   bool m_showingSplash = false;
+
+  // ---- opening a picture and returning to the menu (main_manager_open.cpp) ----
+  engine::Task<bool> LoadGameInner(std::shared_ptr<works::WorkData> work, std::function<void()> wait,
+                                   std::function<void()> stopWait, std::string openedFrom,
+                                   std::function<void()> onBeforeLoadLevel, bool noAds);
+  engine::Task<bool> TryToLoadAsset(std::shared_ptr<works::WorkData> work, std::function<void()> stopWait,
+                                    bool noAds);
+  engine::Task<bool> ReopenPrevious(std::shared_ptr<works::WorkData> prevWork);
+  void LoadGame(std::shared_ptr<works::WorkData> work, std::string openedFrom);
+  engine::Task<void> HandOver(std::shared_ptr<works::WorkData> work, std::string openedFrom);
+  engine::Task<void> LoadMenuInner(std::string interstitialPlacement);
+  engine::Task<void> ShowInterstitial(const char* placement);
+  bool m_loadingLevel = false;
+  bool m_loadingMenu = false;
 };
 
 }  // namespace shell
