@@ -10,12 +10,15 @@ inline constexpr const char* kWindowsManagerTemplate = "WindowsManager";
 inline constexpr const char* kMenuPhoneTemplate = "MenuPhone";
 inline constexpr const char* kMenuTabletTemplate = "MenuTablet";
 inline constexpr const char* kGdprManagerTemplate = "GdprManager";
+inline constexpr const char* kAlertToastTemplate = "TilvaneAlert";
 
 // Sort orders of the screen canvases: the launch screen over the white
 // overlay over the windows.
 inline constexpr int kSplashSortOrder = 200;
 inline constexpr int kOverlaySortOrder = 100;
 inline constexpr int kWindowsSortOrder = 50;
+// The alert toast: over the windows, under the white overlay.
+inline constexpr int kToastSortOrder = 60;
 // The desktop's simulated ad banner: over the app's own screens, as the
 // device's banner view is.
 inline constexpr int kBannerSortOrder = 300;
@@ -28,5 +31,6 @@ void RegisterShellTemplates();
 void RegisterMenuTemplates();
 void RegisterGdprTemplates();
 void RegisterRewardedTemplates();
+void RegisterLoadingTemplates();
 
 }  // namespace app
