@@ -124,6 +124,16 @@ class MainManagerOpenTest : public ShellSceneTest {
     auto* game = colouring::GameManager::Instance();
     return game ? game->CurrentWorkData() : nullptr;
   }
+  // Opens a work whose download stalls, and runs until the download is under way.
+  engine::Task<bool> OpenStalled(const works::WorkDataPtr& work, LoadingProgressWindow*& window) {
+    host_.SetMode("db/a/" + work->ImageID, Mode::Stall);
+    host_.StallAfter(10);
+    auto open = Open(work);
+    window = LoadingWindow();
+    EXPECT_NE(window, nullptr);
+    EXPECT_TRUE(Drive([&] { return host_.Count("db/a/" + work->ImageID) > 0 && work->IsLoadingAsset(); }));
+    return open;
+  }
   // Loads the work's package ahead, as an earlier open would have.
   void Preload(const works::WorkDataPtr& work) {
     auto load = work->TryLoadTask();
@@ -237,13 +247,10 @@ TEST_F(MainManagerOpenTest, AFailedDownloadWaitsForTheRetryAndThenOpens) {
 
 TEST_F(MainManagerOpenTest, ClosingTheLoadingWindowCancelsAndLoadsTheMenuAgain) {
   Serve("pic");
-  host_.SetMode("db/a/pic", Mode::Stall);
-  host_.StallAfter(10);
   auto work = NewWork("pic");
-  auto open = Open(work);
-  auto* window = LoadingWindow();
+  LoadingProgressWindow* window = nullptr;
+  auto open = OpenStalled(work, window);
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(Drive([&] { return host_.Count("db/a/pic") > 0 && work->IsLoadingAsset(); }));
 
   window->m_backButton->onClick.Invoke();
   EXPECT_FALSE(Result(open));
@@ -286,13 +293,10 @@ TEST_F(MainManagerOpenTest, ClosingTheWindowOverAPictureReopensThatPicture) {
     co_await engine::Until(reloadEnded);
   };
 
-  host_.SetMode("db/a/pic", Mode::Stall);
-  host_.StallAfter(10);
   auto next = NewWork("pic");
-  auto open = Open(next);
-  auto* window = LoadingWindow();
+  LoadingProgressWindow* window = nullptr;
+  auto open = OpenStalled(next, window);
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(Drive([&] { return host_.Count("db/a/pic") > 0 && next->IsLoadingAsset(); }));
   window->Close();
 
   EXPECT_TRUE(Result(open)) << "the previous picture opened again";
