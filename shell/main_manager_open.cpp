@@ -112,7 +112,8 @@ engine::Task<bool> MainManager::LoadGameInner(WorkDataPtr work, std::function<vo
     result = false;
   }
   stopWaiting();
-  SceneTools::EnableEventSystem();
+  // A scene load that still runs under the white overlay unlocks input at its own end.
+  if (!SceneTools::SceneNowLoading) SceneTools::EnableEventSystem();
   if (engine::Alive(self)) m_loadingLevel = false;
   co_return result;
 }

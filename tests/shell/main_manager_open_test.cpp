@@ -180,6 +180,33 @@ TEST_F(MainManagerOpenTest, APictureInMemoryOpensBehindAnImmediateWhiteScreen) {
   EXPECT_FALSE(OverlayActive());
 }
 
+// Makes the colouring scene's controller only when the test says so.
+class LateGameMaker : public engine::Component {
+ public:
+  void Make() { engine::GameObject::Create("GameManager")->AddComponent<TestGameManager>(); }
+};
+
+TEST_F(MainManagerOpenTest, ThePictureIsHandedOverWhenItsControllerComesAndInputWaitsForIt) {
+  m_app->Scenes().RegisterScene("Game", [] { engine::GameObject::Create("Maker")->AddComponent<LateGameMaker>(); });
+  Serve("pic");
+  auto work = NewWork("pic");
+  Preload(work);
+  auto open = Open(work);
+  ASSERT_TRUE(Drive([&] { return open.IsCompleted(); }));
+  EXPECT_TRUE(open.Result());
+  EXPECT_EQ(ActiveSceneName(), "Game");
+  EXPECT_TRUE(SceneTools::SceneNowLoading);
+  EXPECT_FALSE(SceneTools::EventSystemActive()) << "the attempt's end leaves the lock to the running load";
+  EXPECT_FLOAT_EQ(OverlayAlpha(), 1.0f);
+
+  auto* maker = engine::FindObjectOfType<LateGameMaker>();
+  ASSERT_NE(maker, nullptr);
+  maker->Make();
+  ASSERT_TRUE(Drive([] { return !SceneTools::SceneNowLoading; }));
+  EXPECT_EQ(OpenedWork(), work);
+  EXPECT_TRUE(SceneTools::EventSystemActive());
+}
+
 TEST_F(MainManagerOpenTest, ADownloadedPictureShowsTheLoadingWindowAndItsProgress) {
   Serve("pic");
   const std::size_t size = catalogue_test::Files().package.size();
