@@ -3,12 +3,15 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <system_error>
 
 #include "app/catalogue_localization.h"
 #include "app/scenes/scenes.h"
 #include "app/templates/app_templates.h"
 #include "catalogue/data_manager.h"
+#include "catalogue/internet_connection.h"
 #include "catalogue/catalogue_hooks.h"
 #include "catalogue/server_connector.h"
 #include "colouring/asset_image.h"
@@ -47,6 +50,7 @@
 #include "shell/shell_hooks.h"
 #include "shell/localization_manager.h"
 #include "shell/main_manager.h"
+#include "shell/picture_hooks.h"
 #include "shell/windows_manager.h"
 #include "works/cloud_manager.h"
 #include "works/saved_works_list.h"
@@ -207,6 +211,31 @@ void FillCatalogueHooks(catalogue::CatalogueHooks& hooks) {
   };
 }
 
+// What the loading window and the delete dialog ask of the catalogue.
+void FillPictureHooks(shell::PictureHooks& hooks) {
+  hooks.internetAvailable = [] { return catalogue::InternetConnection::IsAvailable(); };
+  hooks.clearImageProgress = [](const std::string& imageId, std::function<void()> done) {
+    auto* data = catalogue::DataManager::Instance();
+    if (!data) {
+      engine::Log::Error("zelvo: no data manager; the progress of " + imageId + " stays");
+      return;
+    }
+    data->StartTask(data->ClearImageProgress(imageId, std::move(done)));
+  };
+}
+
+// The opening of pictures: the toast of the first scene, kept for the run.
+// (The completion window over a reopened unfinished picture,
+// MainManager::showPreviousWork, comes with that window.)
+void ComposeOpening() {
+  auto toast = engine::Instantiate(kAlertToastTemplate);
+  if (!toast) {
+    engine::Log::Error("zelvo: no alert toast; custom messages go to dialogs");
+    return;
+  }
+  engine::DontDestroyOnLoad(toast.get());
+}
+
 // A run cannot go on without its data folder (the App logged why it could
 // not be made) or its assets folder.
 bool FoldersUsable(engine::App& app) {
@@ -248,6 +277,7 @@ Game::Game(engine::App& app) {
   FillContentHooks(shell::ShellHooks::Get());
   FillAnalyticsHooks(shell::ShellHooks::Get());
   FillCatalogueHooks(catalogue::CatalogueHooks::Get());
+  FillPictureHooks(shell::PictureHooks::Get());
   // Every package build gets the picture's AssetImage.
   engine::AssetPackage::SetBinder(&colouring::AssetImage::Bind);
 
@@ -314,6 +344,7 @@ void ComposeController(shell::MainManager& controller) {
   controller.m_adsModule = platform::AdsModuleKind::Mock;
   ComposeAnalytics(controller);
   ComposeRunServices();
+  ComposeOpening();
 }
 
 }  // namespace app

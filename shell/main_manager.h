@@ -4,6 +4,7 @@
 // follow the app's life through its events instead of the engine's calls,
 // and reach the saved-works index and the ads facade through it.
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 
 namespace works {
 class SavedWorksList;
+class WorkData;
 }
 
 namespace core {
@@ -95,6 +97,30 @@ class MainManager : public engine::Component {
   bool IsLoadingLevel() const { return m_loadingLevel; }
   void SetLoadingLevel(bool loading) { m_loadingLevel = loading; }
 
+  // ---- opening a picture and returning to the menu (main_manager_open.cpp) ----
+
+  // Opens a work in the colouring scene; true when a picture ends up
+  // opening there. `wait` is called when the package must be loaded first
+  // (the caller shows its waiting mark) and `stopWait` when that mark goes:
+  // just before the loading window opens, or when the attempt ends before
+  // that. `onBeforeLoadLevel` is called once the attempt is under way;
+  // `openedFrom` is handed to the colouring scene. False at once while an
+  // attempt runs.
+  engine::Task<bool> LoadLevel(std::shared_ptr<works::WorkData> work, std::function<void()> wait,
+                               std::function<void()> stopWait, std::string openedFrom,
+                               std::function<void()> onBeforeLoadLevel);
+  // Back to the menu: returns at once and runs on. With a placement the
+  // scene is unloaded and an interstitial may show first. A call while a
+  // menu return runs is ignored.
+  void LoadMenu(std::string interstitialPlacement);
+  // A menu return runs.
+  bool IsLoadingMenu() const { return m_loadingMenu; }
+  // Shows the completion window over a reopened, unfinished previous
+  // picture (the mode of sharing an unfinished picture); `reloadEnded`
+  // tells when its reopening attempt has ended. Empty: no window.
+  std::function<engine::Task<void>(std::shared_ptr<works::WorkData> work, std::function<bool()> reloadEnded)>
+      showPreviousWork;
+
  protected:
   // Creation: the instance is set before anything else.
   void Awake() override;
@@ -156,6 +182,19 @@ class MainManager : public engine::Component {
   engine::Handle<engine::GameObject> m_splash;  // the start-up's splash canvas
   std::optional<engine::AsyncOperation> m_menuLoad;
   engine::Subscriptions m_subscriptions;
+
+  // ---- opening a picture and returning to the menu (main_manager_open.cpp) ----
+  engine::Task<bool> LoadGameInner(std::shared_ptr<works::WorkData> work, std::function<void()> wait,
+                                   std::function<void()> stopWait, std::string openedFrom,
+                                   std::function<void()> onBeforeLoadLevel, bool noAds);
+  engine::Task<bool> TryToLoadAsset(std::shared_ptr<works::WorkData> work, std::function<void()> stopWait,
+                                    bool noAds);
+  engine::Task<bool> ReopenPrevious(std::shared_ptr<works::WorkData> prevWork);
+  void LoadGame(std::shared_ptr<works::WorkData> work, std::string openedFrom);
+  engine::Task<void> HandOver(std::shared_ptr<works::WorkData> work, std::string openedFrom);
+  engine::Task<void> LoadMenuInner(std::string interstitialPlacement);
+  engine::Task<void> ShowInterstitial(const char* placement);
+  bool m_loadingMenu = false;
 };
 
 }  // namespace shell

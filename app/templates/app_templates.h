@@ -15,6 +15,7 @@ inline constexpr const char* kGdprManagerTemplate = "GdprManager";
 // The game scene's colour palette.
 inline constexpr const char* kSymbolsPanelPhoneTemplate = "SymbolsPanelPhone";
 inline constexpr const char* kSymbolsPanelTabletTemplate = "SymbolsPanelTablet";
+inline constexpr const char* kAlertToastTemplate = "TilvaneAlert";
 
 // Sort orders of the screen canvases: the launch screen over the white
 // overlay over the windows.
@@ -23,6 +24,8 @@ inline constexpr int kOverlaySortOrder = 100;
 // The app controller's splash canvas: under the overlay, over the windows.
 inline constexpr int kSplashCanvasSortOrder = 90;
 inline constexpr int kWindowsSortOrder = 50;
+// The alert toast: over the windows, under the white overlay.
+inline constexpr int kToastSortOrder = 60;
 // The desktop's simulated ad banner: over the app's own screens, as the
 // device's banner view is.
 inline constexpr int kBannerSortOrder = 300;
@@ -37,5 +40,6 @@ void RegisterGdprTemplates();
 void RegisterRewardedTemplates();
 void RegisterPaletteTemplates();
 void RegisterPictureTemplates();
+void RegisterLoadingTemplates();
 
 }  // namespace app

@@ -20,21 +20,10 @@ namespace {
 using engine::Color;
 using shell::LocalizeKeys;
 
-const Color kDim{0, 0, 0, 0.6f};
-const Color kInk{0.13f, 0.13f, 0.15f, 1};
-const Color kAccent{0.98f, 0.55f, 0.13f, 1};
-const Color kSoft{0.99f, 0.93f, 0.84f, 1};
-const Color kWhite{1, 1, 1, 1};
+using namespace build::palette;
 
-std::string WindowTemplate(const char* className) { return std::string(shell::WindowsManager::RESOURCE_FOLDER) + className; }
-
-engine::ui::Text* Localized(engine::GameObject* object, LocalizeKeys key, int size, Color color) {
-  auto* label = build::Label(object, "", size, color);
-  label->SetHorizontalOverflow(engine::HorizontalWrapMode::Wrap);
-  auto* text = object->AddComponent<shell::LanguagedText>();
-  text->key = key;
-  return label;
-}
+using build::Localized;
+using build::WindowTemplate;
 
 // A label across `parent`, centred `fromTop` pixels below its top edge.
 engine::ui::Text* Line(const std::string& name, engine::Transform* parent, float fromTop, float height, int size,

@@ -10,6 +10,7 @@ void RegisterTemplates() {
   RegisterRewardedTemplates();
   RegisterPaletteTemplates();
   RegisterPictureTemplates();
+  RegisterLoadingTemplates();
 }
 
 }  // namespace app

@@ -12,8 +12,19 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "shell/languaged_text.h"
+#include "shell/windows_manager.h"
 
 namespace app::build {
+
+// The windows' colours.
+namespace palette {
+inline const engine::Color kDim{0, 0, 0, 0.6f};
+inline const engine::Color kInk{0.13f, 0.13f, 0.15f, 1};
+inline const engine::Color kAccent{0.98f, 0.55f, 0.13f, 1};
+inline const engine::Color kSoft{0.99f, 0.93f, 0.84f, 1};
+inline const engine::Color kWhite{1, 1, 1, 1};
+}  // namespace palette
 
 // A rectangle under `parent`: anchored between anchorMin and anchorMax with
 // the given size and position (pixels of the reference resolution).
@@ -48,6 +59,21 @@ inline engine::ui::Text* Label(engine::GameObject* object, const std::string& te
   label->SetAlignment(engine::TextAnchor::MiddleCenter);
   label->SetHorizontalOverflow(engine::HorizontalWrapMode::Overflow);
   label->SetVerticalOverflow(engine::VerticalWrapMode::Overflow);
+  return label;
+}
+
+// The template name of a window class: "Windows/" + the class name.
+inline std::string WindowTemplate(const char* className) {
+  return std::string(shell::WindowsManager::RESOURCE_FOLDER) + className;
+}
+
+// A wrapping label that shows a key's text in the player's language.
+inline engine::ui::Text* Localized(engine::GameObject* object, shell::LocalizeKeys key, int size,
+                                   engine::Color color) {
+  auto* label = Label(object, "", size, color);
+  label->SetHorizontalOverflow(engine::HorizontalWrapMode::Wrap);
+  auto* text = object->AddComponent<shell::LanguagedText>();
+  text->key = key;
   return label;
 }
 

@@ -29,37 +29,25 @@
 #include "platform/open_hyperlinks.h"
 #include "shell/main_manager.h"
 #include "shell/shell_hooks.h"
-#include "tests/support/app_fixture.h"
+#include "tests/app/game_boot_support.h"
 
 namespace {
 
 using platform::NuveGdprNativeBridge;
 
-class ConsentBoot : public zelvo_test::AppTest {
+class ConsentBoot : public app_test::GameBoot {
  protected:
-  ConsentBoot() : AppTest("zelvo-consent", true) {}
+  ConsentBoot() : GameBoot("zelvo-consent", "ZELVO_CONSENT_SHOTS") {}
 
+  // The controller's start-up initialises the consent layer.
   shell::MainManager* Boot() {
     game_.emplace(app());
     if (!game_->Started()) return nullptr;
-    // The controller's start-up initialises the consent layer.
     zelvo_test::RunFramesSettled(
         frames(), app(), [] { return shell::MainManager::Instance() != nullptr && platform::GdprManager::Accepted; },
         600);
     return shell::MainManager::Instance();
   }
-  void Shot(const char* name) {
-    const char* dir = std::getenv("ZELVO_CONSENT_SHOTS");
-    if (!dir) return;
-    frames().RunFrames(1);
-    EXPECT_TRUE(game_->WriteScreenshot(std::filesystem::path(dir) / name));
-  }
-  void TearDown() override {
-    game_.reset();
-    AppTest::TearDown();
-  }
-
-  std::optional<app::Game> game_;
 };
 
 TEST_F(ConsentBoot, TheStartGrantsConsentAndWiresTheHubAndTheScreenTracker) {

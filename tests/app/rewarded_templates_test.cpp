@@ -29,50 +29,23 @@
 #include "shell/scene_tools.h"
 #include "shell/shell_hooks.h"
 #include "shell/windows_manager.h"
-#include "tests/support/app_fixture.h"
+#include "tests/app/game_boot_support.h"
 
 namespace {
 
-class RewardedBoot : public zelvo_test::AppTest {
+class RewardedBoot : public app_test::GameBoot {
  protected:
-  RewardedBoot() : AppTest("zelvo-rewarded", true) {}
+  RewardedBoot() : GameBoot("zelvo-rewarded", "ZELVO_REWARDED_SHOTS") {}
 
   platform::AdsProvider* Boot() {
-    game_.emplace(app());
-    if (!game_->Started()) return nullptr;
-    // The controller's start-up runs to the revealed menu, so the windows
-    // below stay open (a scene load closes them).
-    zelvo_test::RunFramesSettled(
-        frames(), app(), [] { return shell::MainManager::Instance() && shell::MainManager::Instance()->IsInited(); },
-        60 * 30);
-    // Nothing lifts the launch screen and the white cover here: put them away
-    // so the windows show.
-    if (auto* splash = engine::GameObject::Find(app::kSplashScreenTemplate)) splash->SetActive(false);
-    if (auto* tools = shell::SceneTools::Instance())
-      if (auto* cover = tools->loadImage.get()) cover->gameObject()->SetActive(false);
-    auto localization = shell::LocalizationManager::SharedInstance();
-    localization->Init();
-    frames().WaitFor([&] { return localization->Initialized(); }, 10);
-    auto* controller = shell::MainManager::Instance();
+    auto* controller = BootForWindows();
     return controller ? controller->AdsProvider() : nullptr;
-  }
-  void Shot(const char* name) {
-    const char* dir = std::getenv("ZELVO_REWARDED_SHOTS");
-    if (!dir) return;
-    frames().RunFrames(1);
-    EXPECT_TRUE(game_->WriteScreenshot(std::filesystem::path(dir) / name));
-  }
-  void TearDown() override {
-    game_.reset();
-    AppTest::TearDown();
   }
   static engine::ui::Button* Child(engine::Component* window, const std::string& name) {
     for (auto* button : window->gameObject()->GetComponentsInChildren<engine::ui::Button>(true))
       if (button->gameObject()->name() == name) return button;
     return nullptr;
   }
-
-  std::optional<app::Game> game_;
 };
 
 TEST_F(RewardedBoot, TheStartBindsTheSimulatedModuleAndFillsTheHooks) {
