@@ -49,6 +49,7 @@
 #include "shell/main_manager.h"
 #include "shell/windows_manager.h"
 #include "works/cloud_manager.h"
+#include "works/google_play_wrapper.h"
 #include "works/saved_works_list.h"
 
 namespace app {
@@ -190,11 +191,23 @@ void ComposeRunServices() {
   platform::EventManager::StartAplication(platform::EventManager::OpenType::Icon);
 }
 
+// The cloud backup on the controller's object. Its transport is the
+// saved-games wrapper over the device side's saved-games service, whose
+// account is the folder of --cloud-dir or cloud-folder.txt; bonus pictures
+// opened by the data manager go to the cloud container through it.
+void ComposeCloud(shell::MainManager& controller) {
+  works::CloudManager::WrapperFactory() = &works::GooglePlayWrapper::ForCloudManager;
+  catalogue::CatalogueHooks::Get().OpenBonusWorks = [](std::vector<catalogue::BonusImageInfoPtr> opened) {
+    return works::CloudManager::OpenBonusWorks(std::move(opened));
+  };
+  controller.gameObject()->AddComponent<works::CloudManager>();
+}
+
 void FillCatalogueHooks(catalogue::CatalogueHooks& hooks) {
   // The saved works come from the app controller's index, looked up at each
   // call (it is made and read during start-up). While it is not read yet
-  // every picture counts as saved, so nothing is deleted unseen. The cloud
-  // copy is not built yet: nothing to copy; no picture is open.
+  // every picture counts as saved, so nothing is deleted unseen. No picture
+  // is open. The cloud copy of opened bonus pictures: ComposeCloud.
   hooks.IsHaveSaves = [](const std::string& imageKey) {
     const auto index = works::SavedWorksList::Instance();
     if (!index || !index->Saves) return true;
@@ -305,9 +318,7 @@ void ComposeController(shell::MainManager& controller) {
   controller.OnNewSession.Add([data = engine::Ref(data)] {
     if (auto* d = data.get()) d->ClearUnnessaryImageAssets();
   });
-  // The cloud backup; its saved-games transport comes from
-  // CloudManager::WrapperFactory, and without one it stays signed out.
-  controller.gameObject()->AddComponent<works::CloudManager>();
+  ComposeCloud(controller);
   core::FpsManager::Init(controller.OnUpdate);
   ComposeAnalytics(controller);
   ComposeRunServices();
