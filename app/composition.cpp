@@ -3,6 +3,8 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <system_error>
 
 #include "app/catalogue_localization.h"
@@ -35,6 +37,7 @@
 #include "native/host.h"
 #include "platform/ads_modules.h"
 #include "platform/audio_manager.h"
+#include "platform/collect_bonus_windows.h"
 #include "platform/crash_reporter.h"
 #include "platform/event_manager.h"
 #include "platform/gdpr_manager.h"
@@ -151,6 +154,44 @@ void StartPlatform() {
   engine::Forget(platform::ScreenshotSaver::Init());
 }
 
+// The run's ads facade, or null before the controller and its facade exist.
+platform::AdsProvider* RunAds() {
+  auto* controller = shell::MainManager::Instance();
+  return controller ? controller->AdsProvider() : nullptr;
+}
+
+// The badge's tap: whether a rewarded video plays, and the video itself, are
+// the ads facade's; one watched to its end opens the collect window, whose
+// close pays the hints (the hooks' own addHints).
+void FillBadgeHooks(NV::NuveloModule::BadgeHooks& hooks) {
+  hooks.isRewardedReady = [](const std::string& placement) {
+    auto* ads = RunAds();
+    return ads && ads->IsRewardedReady(placement);
+  };
+  hooks.showRewardedVideo = [](const std::string& placement, std::function<void(bool)> done) {
+    auto* ads = RunAds();
+    if (!ads) {
+      engine::Log::Error("zelvo: no ads facade; the badge's video does not play");
+      if (done) done(false);
+      return;
+    }
+    ads->ShowRewardedVideo(placement, std::move(done));
+  };
+  hooks.openCollectBonus = [](int count, std::function<void()> closed) {
+    auto* windows = shell::WindowsManager::Instance();
+    auto* collect = windows ? windows->OpenWindow<platform::CollectBonusWindows>() : nullptr;
+    if (!collect) {
+      // No window to show: the reward is paid at once, never lost.
+      engine::Log::Error("zelvo: no collect window; the badge's reward is paid at once");
+      if (closed) closed();
+      return;
+    }
+    collect->Init([closed = std::move(closed)](int) {
+      if (closed) closed();
+    }, count);
+  };
+}
+
 // The analytics screen tracker behind the windows' and the window manager's reports.
 void FillAnalyticsHooks(shell::ShellHooks& hooks) {
   hooks.setActiveScreen = [](platform::ScreenId screen) {
@@ -261,6 +302,7 @@ Game::Game(engine::App& app) {
   FillShellHooks(shell::ShellHooks::Get());
   FillAnalyticsHooks(shell::ShellHooks::Get());
   FillCatalogueHooks(catalogue::CatalogueHooks::Get());
+  FillBadgeHooks(NV::NuveloModule::BadgeHooks::Get());
   // Every package build gets the picture's AssetImage.
   engine::AssetPackage::SetBinder(&colouring::AssetImage::Bind);
 
