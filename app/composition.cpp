@@ -38,6 +38,7 @@
 #include "native/host.h"
 #include "platform/ads_modules.h"
 #include "platform/audio_manager.h"
+#include "platform/collect_bonus_windows.h"
 #include "platform/crash_reporter.h"
 #include "platform/event_manager.h"
 #include "platform/gdpr_manager.h"
@@ -53,6 +54,7 @@
 #include "shell/picture_hooks.h"
 #include "shell/windows_manager.h"
 #include "works/cloud_manager.h"
+#include "works/google_play_wrapper.h"
 #include "works/saved_works_list.h"
 
 namespace app {
@@ -158,6 +160,44 @@ void StartPlatform() {
   }
 }
 
+// The run's ads facade, or null before the controller and its facade exist.
+platform::AdsProvider* RunAds() {
+  auto* controller = shell::MainManager::Instance();
+  return controller ? controller->AdsProvider() : nullptr;
+}
+
+// The badge's tap: whether a rewarded video plays, and the video itself, are
+// the ads facade's; one watched to its end opens the collect window, whose
+// close pays the hints (the hooks' own addHints).
+void FillBadgeHooks(NV::NuveloModule::BadgeHooks& hooks) {
+  hooks.isRewardedReady = [](const std::string& placement) {
+    auto* ads = RunAds();
+    return ads && ads->IsRewardedReady(placement);
+  };
+  hooks.showRewardedVideo = [](const std::string& placement, std::function<void(bool)> done) {
+    auto* ads = RunAds();
+    if (!ads) {
+      engine::Log::Error("zelvo: no ads facade; the badge's video does not play");
+      if (done) done(false);
+      return;
+    }
+    ads->ShowRewardedVideo(placement, std::move(done));
+  };
+  hooks.openCollectBonus = [](int count, std::function<void()> closed) {
+    auto* windows = shell::WindowsManager::Instance();
+    auto* collect = windows ? windows->OpenWindow<platform::CollectBonusWindows>() : nullptr;
+    if (!collect) {
+      // No window to show: the reward is paid at once, never lost.
+      engine::Log::Error("zelvo: no collect window; the badge's reward is paid at once");
+      if (closed) closed();
+      return;
+    }
+    collect->Init([closed = std::move(closed)](int) {
+      if (closed) closed();
+    }, count);
+  };
+}
+
 // The analytics screen tracker behind the windows' and the window manager's reports.
 void FillAnalyticsHooks(shell::ShellHooks& hooks) {
   hooks.setActiveScreen = [](platform::ScreenId screen) {
@@ -193,11 +233,23 @@ void ComposeRunServices() {
   platform::EventManager::StartAplication(platform::EventManager::OpenType::Icon);
 }
 
+// The cloud backup on the controller's object. Its transport is the
+// saved-games wrapper over the device side's saved-games service, whose
+// account is the folder of --cloud-dir or cloud-folder.txt; bonus pictures
+// opened by the data manager go to the cloud container through it.
+void ComposeCloud(shell::MainManager& controller) {
+  works::CloudManager::WrapperFactory() = &works::GooglePlayWrapper::ForCloudManager;
+  catalogue::CatalogueHooks::Get().OpenBonusWorks = [](std::vector<catalogue::BonusImageInfoPtr> opened) {
+    return works::CloudManager::OpenBonusWorks(std::move(opened));
+  };
+  controller.gameObject()->AddComponent<works::CloudManager>();
+}
+
 void FillCatalogueHooks(catalogue::CatalogueHooks& hooks) {
   // The saved works come from the app controller's index, looked up at each
   // call (it is made and read during start-up). While it is not read yet
-  // every picture counts as saved, so nothing is deleted unseen. The cloud
-  // copy is not built yet: nothing to copy; no picture is open.
+  // every picture counts as saved, so nothing is deleted unseen. No picture
+  // is open. The cloud copy of opened bonus pictures: ComposeCloud.
   hooks.IsHaveSaves = [](const std::string& imageKey) {
     const auto index = works::SavedWorksList::Instance();
     if (!index || !index->Saves) return true;
@@ -278,6 +330,7 @@ Game::Game(engine::App& app) {
   FillAnalyticsHooks(shell::ShellHooks::Get());
   FillCatalogueHooks(catalogue::CatalogueHooks::Get());
   FillPictureHooks(shell::PictureHooks::Get());
+  FillBadgeHooks(NV::NuveloModule::BadgeHooks::Get());
   // Every package build gets the picture's AssetImage.
   engine::AssetPackage::SetBinder(&colouring::AssetImage::Bind);
 
@@ -335,9 +388,7 @@ void ComposeController(shell::MainManager& controller) {
   controller.OnNewSession.Add([data = engine::Ref(data)] {
     if (auto* d = data.get()) d->ClearUnnessaryImageAssets();
   });
-  // The cloud backup; its saved-games transport comes from
-  // CloudManager::WrapperFactory, and without one it stays signed out.
-  controller.gameObject()->AddComponent<works::CloudManager>();
+  ComposeCloud(controller);
   // A phone runs the module the configuration and the platform pick; the
   // desktop has no ad SDK, so its ads are the simulated module's, with its
   // delays and keys.

@@ -52,6 +52,7 @@ struct SavedGamesModule::State {
   std::map<Op, Rule> rules;
   std::int32_t lastTicket = 0;
   std::map<std::int32_t, Bytes> data;
+  std::map<std::int32_t, std::int64_t> lengths;  // of the saved games that opens found
 
   struct Decision {
     bool offline = false;
@@ -203,13 +204,24 @@ SavedGamesModule::SavedGamesModule(fs::path cloudDir, fs::path dataDir)
     auto work = [state, name, ticket, fail]() -> std::string {
       if (fail) return Answer(ticket, kNetworkError, name);
       std::error_code ec;
-      if (fs::exists(state->PathOf(name), ec)) return Answer(ticket, kSuccess, name);
-      try {
-        detail::WriteWhole(state->PathOf(name), "");
-      } catch (const std::exception& e) {
-        engine::Log::Error(std::string("SavedGames: ") + e.what());
-        return Answer(ticket, kInternalError, name);
+      std::int64_t length = 0;
+      if (fs::exists(state->PathOf(name), ec)) {
+        const auto size = fs::file_size(state->PathOf(name), ec);
+        if (ec) {
+          engine::Log::Error("SavedGames: cannot read the size of " + name + ": " + ec.message());
+          return Answer(ticket, kInternalError, name);
+        }
+        length = static_cast<std::int64_t>(size);
+      } else {
+        try {
+          detail::WriteWhole(state->PathOf(name), "");
+        } catch (const std::exception& e) {
+          engine::Log::Error(std::string("SavedGames: ") + e.what());
+          return Answer(ticket, kInternalError, name);
+        }
       }
+      std::lock_guard lock(state->mutex);
+      state->lengths[ticket] = length;
       return Answer(ticket, kSuccess, name);
     };
     Deliver(d.rule, work, a.Text(1), a.Text(2));
@@ -247,6 +259,16 @@ SavedGamesModule::SavedGamesModule(fs::path cloudDir, fs::path dataDir)
     Value bytes(std::move(it->second));
     state->data.erase(it);
     return bytes;
+  });
+
+  AddStatic("takeLength", [state](const Args& a) {
+    a.Expect(1);
+    std::lock_guard lock(state->mutex);
+    auto it = state->lengths.find(a.Int(0));
+    if (it == state->lengths.end()) return Value(std::int64_t{-1});
+    const std::int64_t length = it->second;
+    state->lengths.erase(it);
+    return Value(length);
   });
 
   AddStatic("commit", [state](const Args& a) {

@@ -11,6 +11,10 @@
 //   signIn(object, method)                 answers "1" or "0", once
 //   signOut()
 //   open(name, object, method) -> ticket   creates a missing saved game
+//   takeLength(ticket) -> long             once, after a successful open:
+//                                          the bytes the saved game held
+//                                          (0: created by the open or never
+//                                          committed); -1 for an unknown ticket
 //   read(name, object, method) -> ticket   the bytes: takeData(ticket)
 //   takeData(ticket) -> bytes              once; empty for an unknown ticket
 //   commit(name, bytes, object, method) -> ticket

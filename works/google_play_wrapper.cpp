@@ -18,6 +18,7 @@
 #include "native/host.h"
 #include "platform/dialog_tool_wrapper.h"
 #include "shell/main_manager.h"
+#include "works/cloud_manager.h"
 
 namespace works {
 
@@ -151,6 +152,10 @@ std::shared_ptr<GooglePlayWrapper> GooglePlayWrapper::Create(HandlersInstance ha
   engine::DontDestroyOnLoad(wrapper->m_listenerObject.get());
   wrapper->m_listener = engine::Ref(wrapper->m_listenerObject->AddComponent<Listener>(wrapper));
   return wrapper;
+}
+
+std::shared_ptr<GooglePlayWrapper> GooglePlayWrapper::ForCloudManager() {
+  return Create([]() -> CloudHandlers* { return CloudManager::Instance(); });
 }
 
 GooglePlayWrapper::GooglePlayWrapper(HandlersInstance handlers) : m_handlers(std::move(handlers)) {}
@@ -335,6 +340,10 @@ void GooglePlayWrapper::OnRecordOpen(const std::string& text) {
   auto it = requestsList.begin();
   if (answer)
     while (it != requestsList.end() && it->openTicket != answer->ticket) ++it;
+  // The saved game's length, told once per successful open.
+  std::int64_t length = -1;
+  if (answer && answer->status == 0)
+    length = Client()->TryCall<std::int64_t>(ClientCall("takeLength", answer->ticket)).value_or(-1);
   if (!answer || it == requestsList.end()) {
     OpenHead();
     return;
@@ -346,6 +355,7 @@ void GooglePlayWrapper::OnRecordOpen(const std::string& text) {
     Fail(request);
     return;
   }
+  request.openedLength = length;
   switch (request.purpose) {
     case OpenPurpose::Read: ReadRecord(std::move(request)); break;
     case OpenPurpose::Save: SaveRecord(std::move(request)); break;
@@ -376,6 +386,14 @@ void GooglePlayWrapper::OnReadAnswer(const std::string& text) {
   if (answer->status == 0)
     bytes = Client()->TryCall<native::Bytes>(ClientCall("takeData", answer->ticket)).value_or(native::Bytes());
   if (bytes.empty()) {
+    if (answer->status == 0 && request->openedLength == 0) {
+      // Nothing was ever committed to it: an empty download, not a failure.
+      DDebug::Log("GooglePlayWrapper: " + request->fileName + " holds nothing yet");
+      Run(WriteDownload(weak_from_this(), std::move(*request), {}));
+      return;
+    }
+    if (answer->status == 0)
+      DDebug::LogError("GooglePlayWrapper: the read of " + request->fileName + " gave no bytes");
     Fail(*request);
     return;
   }

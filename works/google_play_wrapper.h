@@ -16,6 +16,9 @@
 // - A download is written to folder + name through a temporary file and a
 //   rename; an upload reads folder + name. Callers keep downloads and
 //   uploads in separate folders so one never reads what the other writes.
+// - A saved game that holds nothing yet (created by its open, never
+//   committed) downloads as an empty file, a success; a read that answers
+//   no bytes for a saved game that holds some is a failure.
 // Main thread only.
 
 #include <cstdint>
@@ -50,6 +53,8 @@ class GooglePlayWrapper : public ISyncWrapper, public std::enable_shared_from_th
     bool saveWithAnotherName = false;
     float stopTime = 0;
     std::int32_t openTicket = 0;  // the open in flight; 0: none
+    // Bytes the saved game held when it was opened; -1: not told.
+    std::int64_t openedLength = -1;
   };
 
   static constexpr float timeout = 60.0f;
@@ -58,6 +63,8 @@ class GooglePlayWrapper : public ISyncWrapper, public std::enable_shared_from_th
 
   // Makes the wrapper and the scene object that takes the device's answers.
   static std::shared_ptr<GooglePlayWrapper> Create(HandlersInstance handlers);
+  // A wrapper whose answers go to the run's cloud manager.
+  static std::shared_ptr<GooglePlayWrapper> ForCloudManager();
   ~GooglePlayWrapper() override;
   GooglePlayWrapper(const GooglePlayWrapper&) = delete;
   GooglePlayWrapper& operator=(const GooglePlayWrapper&) = delete;

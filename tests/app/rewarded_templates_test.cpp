@@ -1,7 +1,8 @@
 // The ads wiring of zelvo's start (the simulated module, the hooks, the
-// frame-rate governor, the first banner) and the rewarded-video windows
-// built from the app's templates. With ZELVO_REWARDED_SHOTS set to a
-// folder, each window is also written there as a PNG.
+// frame-rate governor, the first banner), the rewarded-video windows built
+// from the app's templates, and the cross-promotion badge's reward through
+// them. With ZELVO_REWARDED_SHOTS set to a folder, each window is also
+// written there as a PNG.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "core/core_hooks.h"
 #include "core/fps_manager.h"
 #include "core/app_data.h"
+#include "engine/application.h"
 #include "engine/object.h"
 #include "engine/time.h"
 #include "engine/ui/button.h"
@@ -23,6 +25,7 @@
 #include "platform/ads_provider.h"
 #include "platform/collect_bonus_windows.h"
 #include "platform/mock_ads_provider.h"
+#include "platform/nuvelo_badge.h"
 #include "platform/premium_model_window.h"
 #include "shell/localization_manager.h"
 #include "shell/main_manager.h"
@@ -45,6 +48,17 @@ class RewardedBoot : public app_test::GameBoot {
     for (auto* button : window->gameObject()->GetComponentsInChildren<engine::ui::Button>(true))
       if (button->gameObject()->name() == name) return button;
     return nullptr;
+  }
+
+  // The device side's answer to a tap of the cross-promotion badge.
+  void TapBadge(const std::string& json) {
+    engine::SendMessage("NuveloBadge", "NuveBadgeClick", json);
+    frames().RunFrames(2);
+  }
+  static platform::CollectBonusWindows* OpenCollectWindow() {
+    auto* windows = shell::WindowsManager::Instance();
+    if (!windows || windows->OpenedWindows().empty()) return nullptr;
+    return dynamic_cast<platform::CollectBonusWindows*>(windows->OpenedWindows().back());
   }
 };
 
@@ -137,6 +151,61 @@ TEST_F(RewardedBoot, RewardedWindowsOpenFromTheirTemplates) {
   plain->m_buttonWithWaiting->SetWaitingState(true);
   frames().Advance(0.1);
   Shot("ads_premium_waiting.png");
+}
+
+// ---- the cross-promotion badge's reward
+
+TEST_F(RewardedBoot, AWatchedVideoOpensTheCollectWindowWhoseClosePaysTheHints) {
+  platform::AdsProvider* ads = Boot();
+  ASSERT_NE(ads, nullptr);
+  ASSERT_NE(NV::NuveloModule::NuveloBadge::Instance(), nullptr);
+  const int before = core::AppData::BonusHintCount();
+
+  TapBadge(R"({"reward":3})");
+  EXPECT_TRUE(ads->IsRewarded) << "the facade plays the video";
+  EXPECT_EQ(OpenCollectWindow(), nullptr) << "no window while it plays";
+  for (int i = 0; i < 4; ++i) frames().Advance(1.0);  // the simulated video ends
+  frames().RunFrames(2);
+  auto* collect = OpenCollectWindow();
+  ASSERT_NE(collect, nullptr) << "a watched video opens the collect window";
+  ASSERT_NE(collect->m_xText.get(), nullptr);
+  EXPECT_EQ(collect->m_xText->text(), "x3");
+  EXPECT_EQ(core::AppData::BonusHintCount(), before) << "paid when it closes";
+  frames().Advance(0.5);
+  Shot("ads_badge_collect.png");
+
+  collect->UICollect();
+  frames().RunFrames(3);
+  EXPECT_EQ(core::AppData::BonusHintCount(), before + 3);
+  EXPECT_EQ(OpenCollectWindow(), nullptr);
+  frames().Advance(1.0);
+  EXPECT_EQ(core::AppData::BonusHintCount(), before + 3) << "paid once";
+}
+
+TEST_F(RewardedBoot, WithoutAReadyVideoOrWithoutItsEndNothingIsPaid) {
+  platform::AdsProvider* ads = Boot();
+  ASSERT_NE(ads, nullptr);
+  const int before = core::AppData::BonusHintCount();
+
+  // Offline the facade has no video ready: the tap is ignored.
+  app().Application().SetInternetReachability(engine::NetworkReachability::NotReachable);
+  TapBadge("{}");
+  EXPECT_FALSE(ads->IsRewarded);
+  for (int i = 0; i < 4; ++i) frames().Advance(1.0);
+  EXPECT_EQ(OpenCollectWindow(), nullptr);
+
+  // A video that never finishes ends as not watched: no window, no hints.
+  app().Application().SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+  auto* mock = ads->gameObject()->GetComponent<platform::MockAdsProvider>();
+  ASSERT_NE(mock, nullptr);
+  mock->SetFailRewarded(true);
+  TapBadge("{}");
+  EXPECT_TRUE(ads->IsRewarded);
+  for (int i = 0; i < 125 && ads->IsRewarded; ++i) frames().Advance(1.0);  // the facade's close limit
+  EXPECT_FALSE(ads->IsRewarded);
+  frames().RunFrames(2);
+  EXPECT_EQ(OpenCollectWindow(), nullptr);
+  EXPECT_EQ(core::AppData::BonusHintCount(), before);
 }
 
 }  // namespace

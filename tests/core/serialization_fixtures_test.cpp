@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,19 @@ struct Sample {
   std::function<Bytes(const Bytes&)> reread;  // the reference read by us and written again
 };
 
+// A graph made by value, or held (the app's non-copyable records).
+template <class T>
+const T& Graph(const T& value) {
+  return value;
+}
+template <class T>
+const T& Graph(const std::shared_ptr<T>& held) {
+  return *held;
+}
+
 template <class T, class MakeFn>
 Sample Make(std::string stem, MakeFn make) {
-  return {std::move(stem), [make] { return Serialize<T>(make()); },
+  return {std::move(stem), [make] { return Serialize<T>(Graph(make())); },
           [](const Bytes& b) { return Serialize<T>(*Deserialize<T>(b)); }};
 }
 
@@ -196,12 +207,13 @@ TEST(RecordFixtures, ReaderRebuildsValuesSharingAndBookkeeping) {
 
   const auto work = Deserialize<WorkData>(Fixture("work-data"));
   std::vector<std::int32_t> order;
-  for (const auto& [key, position] : work->History) order.push_back(key);
+  ASSERT_NE(work->History, nullptr);
+  for (const auto& [key, position] : *work->History) order.push_back(key);
   EXPECT_EQ(order, (std::vector<std::int32_t>{12, 3, 7, 0, 25}));
-  EXPECT_EQ(work->History.Version(), 5);
-  EXPECT_EQ(work->History.HashSize(), 7);
-  EXPECT_EQ(Deserialize<WorkData>(Fixture("work-data-new"))->History.HashSize(), 0);
-  EXPECT_EQ(Deserialize<WorkData>(Fixture("work-data-reopened"))->History.Version(), 6);
+  EXPECT_EQ(work->History->Version(), 5);
+  EXPECT_EQ(work->History->HashSize(), 7);
+  EXPECT_EQ(Deserialize<WorkData>(Fixture("work-data-new"))->History->HashSize(), 0);
+  EXPECT_EQ(Deserialize<WorkData>(Fixture("work-data-reopened"))->History->Version(), 6);
 
   const auto lockit = Deserialize<LockitInfo>(Fixture("lockit"));
   EXPECT_EQ(lockit->m_dict.at("ru").at("settings"), std::nullopt);

@@ -120,7 +120,7 @@ TEST_F(PeerReads, TheReferenceGraphsAsWeWriteThem) {
   Check("arrays", Serialize(Arrays()));
   Check("shared-references", Serialize(Shared()));
   Check("screenshot-store", Serialize(Screenshots()));
-  Check("work-data", Serialize(BegunWork()));
+  Check("work-data", Serialize(*BegunWork()));
   Check("image-map", Serialize(*Map()));
   Check("cloud-info", Serialize(CloudInfo()));
   Check("cloud-work", Serialize(CloudWorkSample()));
@@ -155,15 +155,15 @@ TEST_F(PeerReads, TheAppsWorkRecordsAndIndex) {
 TEST_F(PeerReads, GrownCollectionsAndEdgeValues) {
   // A history that grows its buckets past the fixtures' sizes, with every
   // kind of float, and a key removed (entries close up, in order).
-  WorkData work = BegunWork();
-  work.History.Clear();
+  WorkDataPtr work = BegunWork();
+  work->History->Clear();
   for (std::int32_t i = 0; i < 40; ++i)
-    work.History.Add(1000 - i * 7, {kFloats[i % std::size(kFloats)], static_cast<float>(i), -0.5f});
-  work.History.Remove(1000 - 3 * 7);
-  work.Time = DateTime{DateTime::MaxTicks, DateTimeKind::Utc};
-  work.ImageID = "\xF0\x9F\x8E\xA8 tab\t nul\x01 del\x7F \xE2\x80\xA8";
-  work.m_timeToWork = -1;
-  Check("big-history", Serialize(work));
+    work->History->Add(1000 - i * 7, {kFloats[i % std::size(kFloats)], static_cast<float>(i), -0.5f});
+  work->History->Remove(1000 - 3 * 7);
+  work->Time = DateTime{DateTime::MaxTicks, DateTimeKind::Utc};
+  work->ImageID = "\xF0\x9F\x8E\xA8 tab\t nul\x01 del\x7F \xE2\x80\xA8";
+  work->m_timeToWork = -1;
+  Check("big-history", Serialize(*work));
 
   PrimitiveSample p = Primitives();
   p.Precise = std::numeric_limits<double>::denorm_min();

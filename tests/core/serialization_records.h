@@ -1,8 +1,8 @@
 #pragma once
 // Object graphs of the reference messages in tests/fixtures/nrbf: the values
 // the class library's serializer wrote them from, held by the app's record
-// classes where the app has them, and by the sample classes below for the
-// pure format samples and the records no module holds yet.
+// classes (works::WorkData and works::SavedWorkInfo included), and by the
+// sample classes below for the pure format samples.
 
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +22,8 @@
 #include "core/serialization/record.h"
 #include "core/lockit_info.h"
 #include "works/cloud_records.h"
+#include "works/saved_work_info.h"
+#include "works/work_data.h"
 
 namespace records_test {
 
@@ -42,6 +44,9 @@ using core::LockitInfo;
 using works::CloudInfoContainer;
 using works::CloudWork;
 using works::CloudWorkInfo;
+using works::SavedWorkInfo;
+using works::WorkData;
+using WorkDataPtr = std::shared_ptr<WorkData>;
 
 // The app's ImageMap, counting how often its after-reading step runs.
 struct CountedImageMap : ImageMap {
@@ -159,58 +164,6 @@ struct SharedSample {
     v("All", All);
     v("PositionA", PositionA);
     v("PositionB", PositionB);
-  }
-};
-
-// ---- the app's records, as the samples hold them ----
-
-struct WorkData {
-  static constexpr auto RecordName = "WorkData";
-  DateTime Time;
-  bool m_isReopened = false;
-  std::string ImageID;
-  OrderedMap<std::int32_t, std::vector<float>> History;
-  std::string ProgressPath;
-  bool Completed = false;
-  std::int32_t MaxSymbolCount = 0;
-  bool m_isSaving = false, m_loadingPreviewAsync = false, m_isAssetLoading = false,
-       m_cancelLoadingPreview = false, m_isLoadingAsset = false;
-  float m_loadingAssetProgress = 0;
-  std::int32_t m_totalCount = 0, m_timeToWork = 0;
-  template <class V>
-  void Members(V& v) {
-    v("Time", Time);
-    v("m_isReopened", m_isReopened);
-    v("ImageID", ImageID);
-    v("History", History);
-    v("ProgressPath", ProgressPath);
-    v("Completed", Completed);
-    v("MaxSymbolCount", MaxSymbolCount);
-    v("m_isSaving", m_isSaving);
-    v("m_loadingPreviewAsync", m_loadingPreviewAsync);
-    v("m_isAssetLoading", m_isAssetLoading);
-    v("m_cancelLoadingPreview", m_cancelLoadingPreview);
-    v("m_isLoadingAsset", m_isLoadingAsset);
-    v("m_loadingAssetProgress", m_loadingAssetProgress);
-    v("m_totalCount", m_totalCount);
-    v("m_timeToWork", m_timeToWork);
-  }
-};
-
-struct SavedWorkInfo {
-  static constexpr auto RecordName = "SavedWorkInfo";
-  std::string Id;
-  core::DateTime DateTime;
-  bool Completed = false;
-  std::int32_t m_totalCountElements = -1;
-  std::optional<bool> m_isBegined;
-  template <class V>
-  void Members(V& v) {
-    v("Id", Id);
-    v("DateTime", DateTime);
-    v("Completed", Completed);
-    v("m_totalCountElements", m_totalCountElements);
-    v("m_isBegined", m_isBegined);
   }
 };
 
@@ -371,37 +324,38 @@ inline SharedSample Shared() {
 
 inline ScreenshotStore Screenshots() { return ScreenshotStore{{"1042", Png(1)}, {"993", Png(2)}}; }
 
-inline WorkData BegunWork() {
-  WorkData w;
-  w.Time = SavedAt();
-  w.ImageID = "1042";
-  w.History = History();
-  w.ProgressPath = "0b6f1d7e-8a43-4c52-9f0e-2d1c7a9b5e31";
-  w.MaxSymbolCount = 31;
-  w.m_loadingAssetProgress = 1;
-  w.m_totalCount = 412;
-  w.m_timeToWork = 754;
+inline WorkDataPtr BegunWork() {
+  auto w = std::make_shared<WorkData>();
+  w->Time = SavedAt();
+  w->ImageID = "1042";
+  w->History = std::make_shared<WorkData::HistoryMap>(History());
+  w->ProgressPath = "0b6f1d7e-8a43-4c52-9f0e-2d1c7a9b5e31";
+  w->MaxSymbolCount = 31;
+  w->m_loadingAssetProgress = 1;
+  w->m_totalCount = 412;
+  w->m_timeToWork = 754;
   return w;
 }
 
-inline WorkData NewWork() {
-  WorkData w;
-  w.ImageID = "1107";
-  w.ProgressPath = "5d2e9c40-1f3b-4a7d-8e65-c0b9a4f21d88";
+inline WorkDataPtr NewWork() {
+  auto w = std::make_shared<WorkData>();
+  w->ImageID = "1107";
+  w->History = std::make_shared<WorkData::HistoryMap>();
+  w->ProgressPath = "5d2e9c40-1f3b-4a7d-8e65-c0b9a4f21d88";
   return w;
 }
 
-inline WorkData ReopenedWork() {
-  WorkData w;
-  w.Time = SavedAt();
-  w.m_isReopened = true;
-  w.ImageID = "993";
-  w.History = History();
-  w.History.Clear();
-  w.ProgressPath = "9a7c3e12-64d0-4b8f-a1e5-7f2b0c6d4e93";
-  w.MaxSymbolCount = 12;
-  w.m_loadingAssetProgress = 1;
-  w.m_totalCount = 188;
+inline WorkDataPtr ReopenedWork() {
+  auto w = std::make_shared<WorkData>();
+  w->Time = SavedAt();
+  w->m_isReopened = true;
+  w->ImageID = "993";
+  w->History = std::make_shared<WorkData::HistoryMap>(History());
+  w->History->Clear();
+  w->ProgressPath = "9a7c3e12-64d0-4b8f-a1e5-7f2b0c6d4e93";
+  w->MaxSymbolCount = 12;
+  w->m_loadingAssetProgress = 1;
+  w->m_totalCount = 188;
   return w;
 }
 

@@ -42,8 +42,8 @@ void WriteBytes(const fs::path& path, const Bytes& bytes) {
 
 // A work whose record is far larger than 4 KiB.
 std::shared_ptr<WorkData> LargeWork() {
-  auto work = std::make_shared<WorkData>(BegunWork());
-  for (std::int32_t i = 100; i < 1100; ++i) work->History.Add(i, {1, 2, 3, 4});
+  auto work = BegunWork();
+  for (std::int32_t i = 100; i < 1100; ++i) work->History->Add(i, {1, 2, 3, 4});
   return work;
 }
 
@@ -68,7 +68,7 @@ TEST_F(SerializerFiles, SavesAndLoadsARecord) {
   const auto loaded = Serializer::LoadFromFile<WorkData>(path);
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(loaded->ImageID, "1042");
-  EXPECT_EQ(loaded->History.size(), 5u);
+  EXPECT_EQ(loaded->History->size(), 5u);
   EXPECT_EQ(log.Count(engine::LogType::Error), 0u);
 }
 
@@ -214,7 +214,7 @@ class SerializerAsync : public SerializerFiles {
 };
 
 TEST_F(SerializerAsync, NothingToSaveGivesFalseAndTouchesNothing) {
-  auto a = Serializer::SaveToFileAsync(std::string(), std::make_shared<WorkData>(BegunWork()));
+  auto a = Serializer::SaveToFileAsync(std::string(), BegunWork());
   auto b = Serializer::SaveToFileAsync(Path("null.dat"), std::shared_ptr<WorkData>());
   Settle(a, b);
   EXPECT_FALSE(a.Result());
@@ -225,7 +225,7 @@ TEST_F(SerializerAsync, NothingToSaveGivesFalseAndTouchesNothing) {
 
 TEST_F(SerializerAsync, ANewTargetIsWrittenThroughTheTemporaryFile) {
   const std::string path = Path("1042.dat");
-  auto save = Serializer::SaveToFileAsync(path, std::make_shared<WorkData>(BegunWork()));
+  auto save = Serializer::SaveToFileAsync(path, BegunWork());
   EXPECT_TRUE(Serializer::IsSaving(path));
   EXPECT_FALSE(fs::exists(path));  // only the temporary file is written on the pool
   Settle(save);
@@ -247,8 +247,8 @@ TEST_F(SerializerAsync, AStaleLongerTemporaryFileLeavesNoStaleBytes) {
 
 TEST_F(SerializerAsync, OverlappingSavesOfOneFileTakeTurns) {
   const std::string path = Path("1042.dat");
-  auto first = std::make_shared<WorkData>(BegunWork());
-  auto second = std::make_shared<WorkData>(BegunWork());
+  auto first = BegunWork();
+  auto second = BegunWork();
   second->ImageID = "second";
   auto a = Serializer::SaveToFileAsync(path, first);
   auto b = Serializer::SaveToFileAsync(path, second);
@@ -268,20 +268,20 @@ TEST_F(SerializerAsync, OverlappingSavesOfOneFileTakeTurns) {
 TEST_F(SerializerAsync, ALoadDuringASaveGetsTheNewRecord) {
   const std::string path = Path("1042.dat");
   ASSERT_TRUE(Serializer::SaveToFile(path, NewWork()));
-  auto save = Serializer::SaveToFileAsync(path, std::make_shared<WorkData>(BegunWork()));
+  auto save = Serializer::SaveToFileAsync(path, BegunWork());
   auto load = Serializer::LoadFromFileAsync<WorkData>(path);
   Settle(save, load);
   ASSERT_NE(load.Result(), nullptr);
   EXPECT_EQ(load.Result()->ImageID, "1042");
-  EXPECT_EQ(load.Result()->History.size(), 5u);
+  EXPECT_EQ(load.Result()->History->size(), 5u);
 }
 
 TEST_F(SerializerAsync, TheRecordIsTakenWhenTheSaveStarts) {
   const std::string path = Path("1042.dat");
-  auto work = std::make_shared<WorkData>(BegunWork());
+  auto work = BegunWork();
   auto save = Serializer::SaveToFileAsync(path, work);
   // The main thread goes on filling while the pool writes.
-  for (std::int32_t i = 100; i < 2000; ++i) work->History.Add(i, {1, 2, 3});
+  for (std::int32_t i = 100; i < 2000; ++i) work->History->Add(i, {1, 2, 3});
   work->ImageID = "changed";
   Settle(save);
   EXPECT_EQ(ReadFile(path), Fixture("work-data"));
@@ -289,8 +289,8 @@ TEST_F(SerializerAsync, TheRecordIsTakenWhenTheSaveStarts) {
 
 TEST_F(SerializerAsync, AWaitingRequestGivesUpWhenTheAppControllerHasGone) {
   const std::string path = Path("1042.dat");
-  auto a = Serializer::SaveToFileAsync(path, std::make_shared<WorkData>(BegunWork()));
-  auto b = Serializer::SaveToFileAsync(path, std::make_shared<WorkData>(NewWork()));
+  auto a = Serializer::SaveToFileAsync(path, BegunWork());
+  auto b = Serializer::SaveToFileAsync(path, NewWork());
   auto c = Serializer::LoadFromFileAsync<WorkData>(path);
   appControllerAlive = false;
   Settle(a, b, c);
@@ -302,7 +302,7 @@ TEST_F(SerializerAsync, AWaitingRequestGivesUpWhenTheAppControllerHasGone) {
 
 TEST_F(SerializerAsync, AFailedWriteKeepsTheTarget) {
   const std::string path = Path("missing-folder/1042.dat");
-  auto save = Serializer::SaveToFileAsync(path, std::make_shared<WorkData>(BegunWork()));
+  auto save = Serializer::SaveToFileAsync(path, BegunWork());
   Settle(save);
   EXPECT_FALSE(save.Result());
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "Error while saving " + path + ".tmp msg:\n"));
@@ -330,7 +330,7 @@ TEST_F(SerializerAsync, AFailedRenameIsReportedAndKeepsBothFiles) {
   // A folder where the file should be: the rename cannot replace it.
   const std::string path = Path("1042.dat");
   fs::create_directories(fs::path(path) / "inside");
-  auto save = Serializer::SaveToFileAsync(path, std::make_shared<WorkData>(BegunWork()));
+  auto save = Serializer::SaveToFileAsync(path, BegunWork());
   Settle(save);
   EXPECT_FALSE(save.Result());
   ASSERT_EQ(crashReports.size(), 1u);

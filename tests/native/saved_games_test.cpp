@@ -167,6 +167,28 @@ TEST_F(SavedGames, AReadCanAnswerZeroBytesAndTheDataFolderCanTellFaults) {
   EXPECT_TRUE(capture.Contains(engine::LogType::Error, "savedgames.json is no JSON object"));
 }
 
+TEST_F(SavedGames, AnOpenTellsTheLengthOfWhatTheSavedGameHolds) {
+  auto a = Device("a"), b = Device("b");
+  auto* l = Listen("Wrapper", {"Done"});
+  auto openLength = [&](native::DesktopHost& host, const char* name) {
+    const auto t = host.CallStatic<std::int32_t>(kSavedGames, "open", name, "Wrapper", "Done");
+    AnswersAfter(l);
+    const auto length = host.CallStatic<std::int64_t>(kSavedGames, "takeLength", t);
+    EXPECT_EQ(host.CallStatic<std::int64_t>(kSavedGames, "takeLength", t), -1) << "told once";
+    return length;
+  };
+  EXPECT_EQ(openLength(*a, "g"), 0) << "created by the open";
+  EXPECT_EQ(openLength(*b, "g"), 0) << "never committed";
+  a->CallStatic(kSavedGames, "commit", "g", Bytes("coloured"), "Wrapper", "Done");
+  AnswersAfter(l);
+  EXPECT_EQ(openLength(*b, "g"), 8);
+
+  a->SavedGames().SetRule(Module::Op::Open, {Module::Fault::Fail});
+  const auto failed = a->CallStatic<std::int32_t>(kSavedGames, "open", "g", "Wrapper", "Done");
+  AnswersAfter(l);
+  EXPECT_EQ(a->CallStatic<std::int64_t>(kSavedGames, "takeLength", failed), -1) << "a failed open tells nothing";
+}
+
 TEST_F(SavedGames, NamesThatAreNoPlainFileNameFailAtOnce) {
   auto host = Device("a");
   auto* l = Listen("Wrapper", {"Done"});

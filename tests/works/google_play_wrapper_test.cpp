@@ -128,17 +128,42 @@ TEST_F(Requests, AnswersByHandlerName) {
        [](auto& w, Requests&) { w.DeleteRecord("work_3"); },
        {},
        [](Requests& t) { EXPECT_FALSE(fs::exists(t.games().SavedGamePath("work_3"))); }},
-      {"a missing saved game reads as nothing", nullptr,
+      {"a missing saved game downloads as an empty file", nullptr,
        [](auto& w, Requests& t) { w.GetRecord(t.down(), "work_4", "Got", "NotFound"); },
-       {"NotFound(work_4)"},
+       {"Got(DOWN/work_4)"},
        [](Requests& t) {
-         EXPECT_FALSE(fs::exists(t.down() + "work_4"));
+         ASSERT_TRUE(fs::is_regular_file(t.down() + "work_4"));
+         EXPECT_EQ(fs::file_size(t.down() + "work_4"), 0u);
          EXPECT_TRUE(fs::exists(t.games().SavedGamePath("work_4"))) << "the open made it";
        }},
-      {"zero bytes read", [](Requests& t) { t.games().SetRule(Op::Read, {Fault::ZeroBytes}); },
+      {"a saved game opened before and never committed: empty again",
+       [](Requests& t) { fs::remove(t.down() + "work_4"); },
+       [](auto& w, Requests& t) { w.GetRecord(t.down(), "work_4", "Got", "NotFound"); },
+       {"Got(DOWN/work_4)"},
+       [](Requests& t) { EXPECT_EQ(fs::file_size(t.down() + "work_4"), 0u); }},
+      {"zero bytes read of a saved game that holds some",
+       [](Requests& t) {
+         Write(t.games().SavedGamePath("work_5"), "cloud bytes");
+         t.games().SetRule(Op::Read, {Fault::ZeroBytes});
+       },
        [](auto& w, Requests& t) { w.GetRecord(t.down(), "work_5", "Got", "NotFound"); },
        {"NotFound(work_5)"},
-       [](Requests& t) { EXPECT_FALSE(fs::exists(t.down() + "work_5")) << "no file is written"; }},
+       [](Requests& t) {
+         EXPECT_FALSE(fs::exists(t.down() + "work_5")) << "no file is written";
+         EXPECT_EQ(Read(t.games().SavedGamePath("work_5")), "cloud bytes");
+       }},
+      {"zero bytes read of a saved game made by its open", [](Requests& t) {
+         t.games().SetRule(Op::Read, {Fault::ZeroBytes});
+       },
+       [](auto& w, Requests& t) { w.GetRecord(t.down(), "work_10", "Got", "NotFound"); },
+       {"Got(DOWN/work_10)"},
+       [](Requests& t) { EXPECT_EQ(fs::file_size(t.down() + "work_10"), 0u); }},
+      {"a failed read of a saved game made by its open", [](Requests& t) {
+         t.games().SetRule(Op::Read, {Fault::Fail});
+       },
+       [](auto& w, Requests& t) { w.GetRecord(t.down(), "work_11", "Got", "NotFound"); },
+       {"NotFound(work_11)"},
+       [](Requests& t) { EXPECT_FALSE(fs::exists(t.down() + "work_11")); }},
       {"open fails", [](Requests& t) { t.games().SetRule(Op::Open, {Fault::Fail}); },
        [](auto& w, Requests& t) { w.GetRecord(t.down(), "work_6", "Got", "NotFound"); },
        {"NotFound(work_6)"}, nullptr},
