@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,7 +72,11 @@ TEST_F(ToastTest, AMessageShowsFiveSecondsThenSlidesAway) {
   EXPECT_NEAR(Now() - start, 5.3, 0.05) << "five seconds, then the hide clip";
   EXPECT_EQ(played_, (std::vector<std::string>{"show", "hide"}));
   EXPECT_FALSE(TilvaneAlert::Showing);
-  EXPECT_EQ(host_->Calls().size(), 0u) << "no native dialog";
+  const auto calls = host_->Calls();
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                          [](const native::Call& call) { return call.className == native::classes::kDialogs; }),
+            0)
+      << "no native dialog";
 }
 
 TEST_F(ToastTest, EachNewMessageReplacesTheShownOneAndKeepsItsFullTime) {

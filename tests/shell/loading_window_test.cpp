@@ -66,7 +66,9 @@ TEST_F(LoadingWindowTest, TheBarFollowsTheDownloadAtMostPointSevenPerSecondAndIs
   work->OnLoadingAssetEnded.Invoke(true);
   const double ended = Now();
   ASSERT_TRUE(RunUntil([&] {
-    if (window->Fill() < 1.0f) EXPECT_TRUE(window->IsLoading());
+    if (window->Fill() < 1.0f) {
+      EXPECT_TRUE(window->IsLoading());
+    }
     return !window->IsLoading();
   }));
   EXPECT_NEAR(Now() - ended, 0.5 / 0.7, 0.05);

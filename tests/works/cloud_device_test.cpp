@@ -11,6 +11,7 @@
 #include "core/date_time.h"
 #include "core/serialization/serializer.h"
 #include "tests/works/google_play_wrapper_support.h"
+#include "shell/main_manager.h"
 #include "works/cloud_manager.h"
 #include "works/cloud_records.h"
 #include "works/saved_works_list.h"
@@ -27,7 +28,9 @@ class DeviceCloud : public works_test::WrapperTest {
   void SetUp() override {
     WrapperTest::SetUp();
     core::AppData::Init();
-    index = std::make_shared<works::SavedWorksList>();
+    // The controller's own index, as the cloud manager finds it.
+    auto* controller = shell::MainManager::Instance();
+    index = controller ? controller->SavedWorksList() : std::make_shared<works::SavedWorksList>();
     Run(index->Init());
   }
   void TearDown() override {
