@@ -10,6 +10,8 @@
 #include "app/templates/app_templates.h"
 #include "catalogue/data_manager.h"
 #include "catalogue/catalogue_hooks.h"
+#include "catalogue/images_info.h"
+#include "catalogue/internet_connection.h"
 #include "catalogue/server_connector.h"
 #include "colouring/asset_image.h"
 #include "core/app_data.h"
@@ -32,6 +34,7 @@
 #include "engine/templates.h"
 #include "engine/window.h"
 #include "native/desktop_host.h"
+#include "native/desktop_modules.h"
 #include "native/host.h"
 #include "platform/ads_modules.h"
 #include "platform/audio_manager.h"
@@ -47,6 +50,7 @@
 #include "shell/shell_hooks.h"
 #include "shell/localization_manager.h"
 #include "shell/main_manager.h"
+#include "shell/settings_window.h"
 #include "shell/windows_manager.h"
 #include "works/cloud_manager.h"
 #include "works/saved_works_list.h"
@@ -208,6 +212,29 @@ void FillCatalogueHooks(catalogue::CatalogueHooks& hooks) {
   };
 }
 
+// The settings window's reach into the catalogue (the network check, the
+// development content reset, the bonus pictures of the developer tools) and
+// the clipboard.
+void FillSettingsHooks(shell::SettingsHooks& hooks) {
+  hooks.isInternetAvailable = [] { return catalogue::InternetConnection::IsAvailable(); };
+  hooks.clearAllAndLoadNew = []() -> engine::Task<void> {
+    auto* data = catalogue::DataManager::Instance();
+    if (!data) co_return;
+    co_await data->ClearAllAndLoadNew();
+  };
+  hooks.bonusImageKeys = []() -> engine::Task<std::vector<std::string>> {
+    std::vector<std::string> keys;
+    auto* data = catalogue::DataManager::Instance();
+    if (!data) co_return keys;
+    catalogue::ImagesInfoPtr images = co_await data->GetImages(false);
+    if (images)
+      for (const auto& info : images->Images())
+        if (info && info->IsBonus) keys.push_back(info->Key);
+    co_return keys;
+  };
+  hooks.setClipboard = [](const std::string& text) { native::ShareModule::SystemClipboard(text); };
+}
+
 // A run cannot go on without its data folder (the App logged why it could
 // not be made) or its assets folder.
 bool FoldersUsable(engine::App& app) {
@@ -248,6 +275,7 @@ Game::Game(engine::App& app) {
   FillShellHooks(shell::ShellHooks::Get());
   FillAnalyticsHooks(shell::ShellHooks::Get());
   FillCatalogueHooks(catalogue::CatalogueHooks::Get());
+  FillSettingsHooks(shell::SettingsHooks::Get());
   // Every package build gets the picture's AssetImage.
   engine::AssetPackage::SetBinder(&colouring::AssetImage::Bind);
 

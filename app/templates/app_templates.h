@@ -28,5 +28,6 @@ void RegisterShellTemplates();
 void RegisterMenuTemplates();
 void RegisterGdprTemplates();
 void RegisterRewardedTemplates();
+void RegisterSettingsTemplates();
 
 }  // namespace app

@@ -8,6 +8,7 @@ void RegisterTemplates() {
   RegisterMenuTemplates();
   RegisterGdprTemplates();
   RegisterRewardedTemplates();
+  RegisterSettingsTemplates();
 }
 
 }  // namespace app

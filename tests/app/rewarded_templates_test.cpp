@@ -29,6 +29,7 @@
 #include "shell/scene_tools.h"
 #include "shell/shell_hooks.h"
 #include "shell/windows_manager.h"
+#include "tests/app/window_boot.h"
 #include "tests/support/app_fixture.h"
 
 namespace {
@@ -38,17 +39,7 @@ class RewardedBoot : public zelvo_test::AppTest {
   RewardedBoot() : AppTest("zelvo-rewarded", true) {}
 
   platform::AdsProvider* Boot() {
-    game_.emplace(app());
-    if (!game_->Started()) return nullptr;
-    frames().RunUntil([] { return shell::WindowsManager::Instance() != nullptr; }, 600);
-    // Nothing lifts the launch screen and the white cover here: put them away
-    // so the windows show.
-    if (auto* splash = engine::GameObject::Find(app::kSplashScreenTemplate)) splash->SetActive(false);
-    if (auto* tools = shell::SceneTools::Instance())
-      if (auto* cover = tools->loadImage.get()) cover->gameObject()->SetActive(false);
-    auto localization = shell::LocalizationManager::SharedInstance();
-    localization->Init();
-    frames().WaitFor([&] { return localization->Initialized(); }, 10);
+    if (!zelvo_test::BootToWindows(app(), frames(), game_)) return nullptr;
     auto* controller = shell::MainManager::Instance();
     return controller ? controller->AdsProvider() : nullptr;
   }
