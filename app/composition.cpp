@@ -13,6 +13,8 @@
 #include "catalogue/data_manager.h"
 #include "catalogue/internet_connection.h"
 #include "catalogue/catalogue_hooks.h"
+#include "catalogue/images_info.h"
+#include "catalogue/internet_connection.h"
 #include "catalogue/server_connector.h"
 #include "colouring/asset_image.h"
 #include "core/app_data.h"
@@ -35,6 +37,7 @@
 #include "engine/templates.h"
 #include "engine/window.h"
 #include "native/desktop_host.h"
+#include "native/desktop_modules.h"
 #include "native/host.h"
 #include "platform/ads_modules.h"
 #include "platform/audio_manager.h"
@@ -52,6 +55,7 @@
 #include "shell/localization_manager.h"
 #include "shell/main_manager.h"
 #include "shell/picture_hooks.h"
+#include "shell/settings_window.h"
 #include "shell/windows_manager.h"
 #include "works/cloud_manager.h"
 #include "works/google_play_wrapper.h"
@@ -286,6 +290,27 @@ void ComposeOpening() {
     return;
   }
   engine::DontDestroyOnLoad(toast.get());
+// The settings window's reach into the catalogue (the network check, the
+// development content reset, the bonus pictures of the developer tools) and
+// the clipboard.
+void FillSettingsHooks(shell::SettingsHooks& hooks) {
+  hooks.isInternetAvailable = [] { return catalogue::InternetConnection::IsAvailable(); };
+  hooks.clearAllAndLoadNew = []() -> engine::Task<void> {
+    auto* data = catalogue::DataManager::Instance();
+    if (!data) co_return;
+    co_await data->ClearAllAndLoadNew();
+  };
+  hooks.bonusImageKeys = []() -> engine::Task<std::vector<std::string>> {
+    std::vector<std::string> keys;
+    auto* data = catalogue::DataManager::Instance();
+    if (!data) co_return keys;
+    catalogue::ImagesInfoPtr images = co_await data->GetImages(false);
+    if (images)
+      for (const auto& info : images->Images())
+        if (info && info->IsBonus) keys.push_back(info->Key);
+    co_return keys;
+  };
+  hooks.setClipboard = [](const std::string& text) { native::ShareModule::SystemClipboard(text); };
 }
 
 // A run cannot go on without its data folder (the App logged why it could
@@ -331,6 +356,7 @@ Game::Game(engine::App& app) {
   FillCatalogueHooks(catalogue::CatalogueHooks::Get());
   FillPictureHooks(shell::PictureHooks::Get());
   FillBadgeHooks(NV::NuveloModule::BadgeHooks::Get());
+  FillSettingsHooks(shell::SettingsHooks::Get());
   // Every package build gets the picture's AssetImage.
   engine::AssetPackage::SetBinder(&colouring::AssetImage::Bind);
 

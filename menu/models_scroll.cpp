@@ -35,6 +35,8 @@ bool AllInited() {
 
 ModelsScroll::~ModelsScroll() { UnregisterGrid(this); }
 
+engine::Task<void> ModelsScroll::UpdateModelsUI(std::string, bool, bool, bool) { co_return; }
+
 void ModelsScroll::Awake() {
   RegisterGrid(this, [this] { return IsInited(); });
 }

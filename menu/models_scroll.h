@@ -5,6 +5,7 @@
 // App's.
 
 #include <functional>
+#include <string>
 
 #include "engine/object.h"
 #include "engine/task.h"
@@ -15,6 +16,10 @@ class ModelsScroll : public engine::Component {
  public:
   ModelsScroll() = default;
   ~ModelsScroll() override;
+
+  // Rebuilds the page's rows from the catalogue; completes when they are
+  // rebuilt. The minimal grid has nothing to rebuild.
+  virtual engine::Task<void> UpdateModelsUI(std::string id, bool updateModels, bool rememberPos, bool withUpdateList);
 
   // True once the grid has finished its first fill.
   virtual bool IsInited() const { return m_isInited; }

@@ -41,5 +41,6 @@ void RegisterRewardedTemplates();
 void RegisterPaletteTemplates();
 void RegisterPictureTemplates();
 void RegisterLoadingTemplates();
+void RegisterSettingsTemplates();
 
 }  // namespace app

@@ -11,6 +11,7 @@ void RegisterTemplates() {
   RegisterPaletteTemplates();
   RegisterPictureTemplates();
   RegisterLoadingTemplates();
+  RegisterSettingsTemplates();
 }
 
 }  // namespace app
