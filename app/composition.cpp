@@ -290,6 +290,8 @@ void ComposeOpening() {
     return;
   }
   engine::DontDestroyOnLoad(toast.get());
+}
+
 // The settings window's reach into the catalogue (the network check, the
 // development content reset, the bonus pictures of the developer tools) and
 // the clipboard.
