@@ -63,7 +63,11 @@ void AssetImage::Bind(const engine::package::PictureData& data, engine::PictureO
 
 // The least of the model until its full build lands: pieces indexed in
 // their list order, counters and progress events.
-void AssetImage::Init() { InitImages(); }
+void AssetImage::Init() {
+  InitImages();
+  for (std::size_t i = 0; i < _generateSymbols.size(); ++i)
+    if (auto* symbol = _generateSymbols[i].get()) symbol->Index = static_cast<int>(i);
+}
 
 void AssetImage::InitImages() {
   m_itemsAllCount = static_cast<int>(_images.size());
@@ -72,6 +76,7 @@ void AssetImage::InitImages() {
     if (!piece) continue;
     piece->AssetImagePtr = engine::Ref(this);
     piece->Initialize(i);
+    if (!m_isCollider3D) piece->ActivatePolygonCollider();
   }
 }
 

@@ -71,7 +71,14 @@ void LayerImageItem::SetImageColor(const engine::Color& color, bool isForce) {
 void LayerImageItem::SetHighlighted(bool isHighlighted) { m_isHighlighted = isHighlighted; }
 void LayerImageItem::SetActiveNumber(bool) {}
 void LayerImageItem::SetZoom(float) {}
-bool LayerImageItem::ActivatePolygonCollider() { return false; }
+bool LayerImageItem::ActivatePolygonCollider() {
+  auto* collider = _polygonCollider.get();
+  if (!collider) return false;
+  engine::GameObject* object = collider->gameObject();
+  if (object->layer() == engine::kDefaultLayer) object->SetLayer(engine::kLayerImageLayer);
+  object->SetActive(true);
+  return true;
+}
 void LayerImageItem::DeactivatePolygonCollider() {}
 
 }  // namespace colouring
