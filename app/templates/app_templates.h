@@ -10,6 +10,10 @@ inline constexpr const char* kWindowsManagerTemplate = "WindowsManager";
 inline constexpr const char* kMenuPhoneTemplate = "MenuPhone";
 inline constexpr const char* kMenuTabletTemplate = "MenuTablet";
 inline constexpr const char* kGdprManagerTemplate = "GdprManager";
+// The colouring scene's controller with its screen, and the palette in it.
+inline constexpr const char* kGamePhoneTemplate = "GamePhone";
+inline constexpr const char* kGameTabletTemplate = "GameTablet";
+inline constexpr const char* kSymbolsPanelTemplate = "SymbolsPanel";
 
 // Sort orders of the screen canvases: the launch screen over the white
 // overlay over the windows.
@@ -28,5 +32,6 @@ void RegisterShellTemplates();
 void RegisterMenuTemplates();
 void RegisterGdprTemplates();
 void RegisterRewardedTemplates();
+void RegisterGameTemplates();
 
 }  // namespace app

@@ -8,6 +8,7 @@ void RegisterTemplates() {
   RegisterMenuTemplates();
   RegisterGdprTemplates();
   RegisterRewardedTemplates();
+  RegisterGameTemplates();
 }
 
 }  // namespace app
