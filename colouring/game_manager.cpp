@@ -167,7 +167,8 @@ engine::Task<void> GameManager::InitGame() {
   picture = work->AssetImageInstance();
   if (!picture) co_return;
 
-  picture->NumberModelPtr(prefab ? prefab->NumberModelPtr() : work->AssetImagePrefab()->NumberModelPtr());
+  prefab = work->AssetImagePrefab();
+  if (prefab) picture->NumberModelPtr(prefab->NumberModelPtr());
   m_pictureSubscriptions += picture->OnSymbolSelected.Subscribe([this](LayerSymbolItem* s) { OnSelectedSymbol(s); });
   m_pictureSubscriptions += picture->OnEnded.Subscribe([this] { AssetImageInstanceOnOnEnded(); });
   m_pictureSubscriptions +=
@@ -235,6 +236,8 @@ engine::Task<void> GameManager::InitGame() {
     if (auto* panel = m_symbolsPanel.get()) panel->StartAnimation();
   }
   m_isInited = true;
+  DDebug::Log(work->ImageID + " opened: " + std::to_string(picture->ItemsColoredCount()) + "/" +
+              std::to_string(pieces) + " pieces filled");
 }
 
 engine::Task<void> GameManager::InitCameras(engine::Vector2 deltaPos) {
@@ -504,7 +507,8 @@ engine::Task<void> GameManager::SavePreview(works::WorkDataPtr work, bool isForc
   // bounded number of times.
   for (int attempt = 0; attempt < kMaxPhotoTries; ++attempt) {
     auto shot = GetScreenshotFromCurrentWork();
-    photo = co_await shot;
+    core::TexturePtr taken = co_await shot;
+    photo = std::move(taken);
     if (!present()) {
       if (photo) core::TexturesPoolsController::ReleaseTexture(photo);
       co_return;
@@ -521,7 +525,8 @@ engine::Task<void> GameManager::SavePreview(works::WorkDataPtr work, bool isForc
   bool stored = false;
   for (int attempt = 0; attempt < kPreviewTries && !stored; ++attempt) {
     auto store = work->SetNewPreview(photo);
-    stored = co_await store;
+    const bool done = co_await store;
+    stored = done;
     if (stored || !present()) break;
     co_await engine::Frames(2);
     if (!present()) break;
@@ -651,6 +656,7 @@ void GameManager::AssetImageInstanceOnOnSymbolProgressChanged(LayerSymbolItem* s
 }
 
 void GameManager::AssetImageInstanceOnOnSymbolEnded(LayerSymbolItem* symbol) {
+  if (m_isInited && symbol) DDebug::Log("Colour finished: " + std::to_string(symbol->Index + 1));
   if (m_isInited && core::AppData::VibroEndColorEnabled()) platform::WrapperPlugins::PlayVibroMedium();
   if (auto* panel = m_symbolsPanel.get()) panel->SetProgressSymbol(symbol, 1.0f);
 }
@@ -667,7 +673,10 @@ engine::Task<void> GameManager::Finished() {
   co_await engine::NextFrame();
   if (!engine::Alive(self)) co_return;
   works::WorkDataPtr work = m_workData;
-  if (!m_isLoadedCompleted) core::SystemExtends::SafeInvoke(OnColoringComplete(), work);
+  if (!m_isLoadedCompleted) {
+    DDebug::Log("Picture finished: " + work->ImageID);
+    core::SystemExtends::SafeInvoke(OnColoringComplete(), work);
+  }
   if (!engine::Alive(self)) co_return;
   if (m_isLoadedCompleted) {
     // Under the white overlay the scene loader left up: the final preview

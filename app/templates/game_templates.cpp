@@ -76,6 +76,12 @@ void MarkBox(colouring::TransfromBounds& bounds, engine::GameObject* box) {
   bounds.m_rightBottom = engine::Ref(Marker(box->name() + "BottomRight", box, {1, 0}));
 }
 
+// The game screen is drawn by the interface cameras only.
+void OnInterfaceLayer(engine::GameObject* object) {
+  object->SetLayer(engine::kUILayer);
+  for (const auto& child : object->children()) OnInterfaceLayer(child.get());
+}
+
 std::shared_ptr<engine::GameObject> Box(const std::string& name, engine::Transform* parent, float top, float bottom,
                                         float side = 0) {
   auto box = engine::ui::CreateUIObject(name, parent);
@@ -204,6 +210,8 @@ std::shared_ptr<engine::GameObject> BuildGame(const Layout& layout) {
   gameOver->SetActive(false);
   auto confettiObject = engine::GameObject::Create("Confetti", root->transform());
   auto* confetti = confettiObject->AddComponent<engine::ParticleSystem>();
+
+  OnInterfaceLayer(canvasObject.get());
 
   game->m_zoomCamera = engine::Ref(zoom);
   game->m_symbolsPanel = engine::Ref(panel);
