@@ -358,14 +358,20 @@ void GameManager::UIBackToMenu() {
   StartTask(BackToMenuTask());
 }
 
-engine::Task<void> GameManager::BackToMenuTask() {
+engine::Task<bool> GameManager::SaveAfterRunningOne(bool isForce) {
   auto self = engine::Ref(this);
   auto waiting = WaitSaving();
   co_await waiting;
-  if (!engine::Alive(self)) co_return;
-  auto save = SaveWork(true, false);
+  if (!engine::Alive(self)) co_return false;
+  auto save = SaveWork(true, isForce);
   co_await save;
-  if (!engine::Alive(self)) co_return;
+  co_return engine::Alive(self);
+}
+
+engine::Task<void> GameManager::BackToMenuTask() {
+  auto saved = SaveAfterRunningOne(false);
+  const bool alive = co_await saved;
+  if (!alive) co_return;
   if (m_workData && m_workData->IsBegined()) engine::Forget(works::CloudManager::UpdateWork(m_workData));
   LoadMenu();
 }
@@ -691,12 +697,9 @@ engine::Task<void> GameManager::Finished() {
     co_await hide;
     co_return;
   }
-  auto waiting = WaitSaving();
-  co_await waiting;
-  if (!engine::Alive(self)) co_return;
-  auto save = SaveWork(true, true);
-  co_await save;
-  if (!engine::Alive(self)) co_return;
+  auto saved = SaveAfterRunningOne(true);
+  const bool alive = co_await saved;
+  if (!alive) co_return;
   engine::Forget(works::CloudManager::UpdateWork(work));
   engine::Forget(platform::ScreenshotSaver::DeleteScreenshot(work->ImageID));
 }

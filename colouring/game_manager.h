@@ -194,6 +194,9 @@ class GameManager : public engine::Component {
   static engine::Handle<GameManager>& InstanceSlot();
   engine::Task<void> InitTask();
   engine::Task<void> BackToMenuTask();
+  // Waits for a running save, then saves with a preview; false when the
+  // controller went meanwhile.
+  engine::Task<bool> SaveAfterRunningOne(bool isForce);
   // The menu, through the scene tools' animated load.
   void LoadMenu();
   // Takes the preview photo (retaken a bounded number of times when too
