@@ -1,5 +1,6 @@
 #include "app/script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -84,10 +85,18 @@ std::string CheckedPath(const std::string& path) {
 }
 
 Target ParseTarget(const std::string& s) {
-  if (const auto point = Pair(s)) return Target{point, {}};
+  if (const auto point = Pair(s)) return Target{point, {}, {}};
+  if (s.rfind("piece:", 0) == 0) {
+    const std::string digits = s.substr(6);
+    if (digits.empty() || digits.size() > 7 || !std::all_of(digits.begin(), digits.end(), [](char c) {
+          return std::isdigit(static_cast<unsigned char>(c)) != 0;
+        }))
+      throw Bad{"bad piece '" + s + "' (piece:N)"};
+    return Target{std::nullopt, {}, std::stoi(digits)};
+  }
   if (!s.empty() && (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-'))
     throw Bad{"bad point '" + s + "' (X,Y)"};
-  return Target{std::nullopt, CheckedPath(s)};
+  return Target{std::nullopt, CheckedPath(s), {}};
 }
 
 engine::Vector2 ParsePoint(const std::string& s) {
@@ -140,6 +149,8 @@ engine::KeyCode ParseKey(std::string name) {
 }
 
 constexpr std::int64_t kDefaultLimit = 600;      // 10 s
+// Two frames a tap: room for every piece of the largest picture, twice over.
+constexpr std::int64_t kColourAllLimit = 20000;
 constexpr std::int64_t kDefaultDragFrames = 10;  // 1/6 s
 constexpr int kDefaultTolerance = 4;
 
@@ -192,6 +203,13 @@ const StepRule kRules[] = {
      [](Step& s, const Args& a) { s.kind = StepKind::WaitGone, s.text = CheckedPath(a[0]), s.frames = LimitOr(a, 1); }},
     {"wait-scene", 1, 2,
      [](Step& s, const Args& a) { s.kind = StepKind::WaitScene, s.text = a[0], s.frames = LimitOr(a, 1); }},
+    {"open", 1, 2, [](Step& s, const Args& a) { s.kind = StepKind::Open, s.text = a[0], s.frames = LimitOr(a, 1); }},
+    {"colour-all", 0, 1, [](Step& s, const Args& a) { s.kind = StepKind::ColourAll, s.frames = a.empty() ? kColourAllLimit : Duration(a[0]); }},
+    {"colour", 1, 1,
+     [](Step& s, const Args& a) {
+       s.kind = StepKind::ColourAll, s.count = Duration(a[0]), s.frames = kColourAllLimit;
+       if (s.count < 1) throw Bad{"colour fills at least one piece"};
+     }},
     {"wait-log", 1, 2,
      [](Step& s, const Args& a) {
        if (a[0].empty()) throw Bad{"wait-log needs some text"};
@@ -207,7 +225,7 @@ const StepRule kRules[] = {
      }},
     {"assert-pixel", 2, 3,
      [](Step& s, const Args& a) {
-       s.kind = StepKind::Pixel, s.from = Target{ParsePoint(a[0]), {}}, s.color = ParseColor(a[1]);
+       s.kind = StepKind::Pixel, s.from = Target{ParsePoint(a[0]), {}, {}}, s.color = ParseColor(a[1]);
        s.flag = a[1].size() == 8;  // the alpha is checked too
        s.tolerance = kDefaultTolerance;
        if (a.size() > 2) {

@@ -20,10 +20,12 @@ namespace app::script {
 inline constexpr double kFrameSeconds = 1.0 / 60.0;
 
 // A place on the screen: a point (pixels, origin top-left, y down, as in a
-// screenshot) or the centre of an object's rectangle, found by its path.
+// screenshot), a piece of the picture open in the colouring scene by its
+// index ("piece:N"), or the centre of an object's rectangle, found by its path.
 struct Target {
   std::optional<engine::Vector2> point;
-  std::string path;  // when there is no point
+  std::string path;          // when there is no point and no piece
+  std::optional<int> piece;  // a piece index of the open picture
 };
 
 enum class StepKind {
@@ -44,6 +46,8 @@ enum class StepKind {
   FileMissing,   // file
   FileContains,  // file, text
   Pixel,         // from (a point), color, tolerance, flag: alpha checked
+  Open,          // text: picture key, frames: limit
+  ColourAll,     // frames: limit; count: pieces to fill (-1: all)
 };
 
 struct Step {
@@ -61,6 +65,7 @@ struct Step {
   std::filesystem::path file;
   engine::Color32 color;
   int tolerance = 0;
+  std::int64_t count = -1;
 };
 
 struct Script {

@@ -6,6 +6,18 @@
 #include <sstream>
 
 #include "app/composition.h"
+#include "colouring/asset_image.h"
+#include "colouring/game_manager.h"
+#include "colouring/layer_image_item.h"
+#include "colouring/layer_symbol_item.h"
+#include "colouring/zoom_camera.h"
+#include "engine/render/camera.h"
+#include "engine/scheduler.h"
+#include "engine/slots.h"
+#include "engine/task.h"
+#include "shell/scene_tools.h"
+#include "works/saved_works_list.h"
+#include "works/work_data.h"
 #include "engine/app.h"
 #include "engine/application.h"
 #include "engine/clock.h"
@@ -51,6 +63,25 @@ engine::GameObject* FindByPath(const std::string& path) {
 // the reason there is none.
 std::optional<engine::Vector2> ScreenPoint(const script::Target& target, std::string& why) {
   if (target.point) return engine::Vector2{target.point->x, ScreenHeight() - target.point->y};
+  if (target.piece) {
+    auto* game = colouring::GameManager::Instance();
+    auto* picture = game ? game->Picture() : nullptr;
+    auto* zoom = game ? game->ZoomCameraPtr() : nullptr;
+    auto* camera = zoom ? zoom->CameraPtr() : nullptr;
+    if (!picture || !camera) {
+      why = "no picture is open";
+      return std::nullopt;
+    }
+    const auto& pieces = picture->GetImages();
+    const auto index = static_cast<std::size_t>(*target.piece);
+    auto* piece = index < pieces.size() ? pieces[index].get() : nullptr;
+    if (!piece) {
+      why = "the picture has no piece " + std::to_string(*target.piece);
+      return std::nullopt;
+    }
+    const engine::Vector3 at = camera->WorldToScreenPoint(piece->transform()->position());
+    return engine::Vector2{at.x, at.y};
+  }
   engine::GameObject* object = FindByPath(target.path);
   if (!object) {
     why = "no active object at '" + target.path + "'";
@@ -77,6 +108,45 @@ std::string Hex(engine::Color32 c) {
     out += digits[v & 15];
   }
   return out;
+}
+
+struct OwnIndex {
+  std::shared_ptr<works::SavedWorksList> index;
+};
+
+// Opens the catalogue picture `key` in the "Game" scene as the app does:
+// the player's work of it, its package, the scene, the controller's Init.
+engine::Task<void> OpenPicture(std::string key, std::shared_ptr<std::string> outcome) {
+  // The app controller's index, or (while its start-up makes none) one of
+  // the run's own, kept for the run.
+  auto index = works::SavedWorksList::Instance();
+  if (!index) {
+    index = std::make_shared<works::SavedWorksList>();
+    engine::World().Get<OwnIndex>().index = index;
+    auto init = index->Init();
+    co_await init;
+  }
+  works::WorkDataPtr work = co_await index->WorkOfImageId(key);
+  if (!work || !work->ImageInfo) {
+    *outcome = "the catalogue has no picture '" + key + "'";
+    co_return;
+  }
+  auto load = work->TryLoadTask();
+  co_await load;
+  if (!work->AssetImagePrefab()) {
+    *outcome = "the package of '" + key + "' did not load";
+    co_return;
+  }
+  shell::SceneTools::LoadScene(shell::BuildScene::Game, true, true);
+  auto placed = [] { return colouring::GameManager::Instance() != nullptr; };
+  co_await engine::Until(placed);
+  colouring::GameManager::Instance()->Init(work, "library");
+  auto ready = [] {
+    auto* game = colouring::GameManager::Instance();
+    return !game || game->IsInited();
+  };
+  co_await engine::Until(ready);
+  *outcome = colouring::GameManager::Instance() ? "opened" : "the scene closed";
 }
 
 bool SceneLoaded(const std::string& name) {
@@ -262,6 +332,45 @@ bool ScriptPlayer::PlayStep(const Step& step) {
       if (!RunUntil([&] { return SceneLoaded(step.text); }, step.frames))
         return Fail(step, "scene '" + step.text + "' not loaded" + limitText());
       return true;
+    case StepKind::Open: {
+      auto outcome = std::make_shared<std::string>();
+      engine::Forget(OpenPicture(step.text, outcome));
+      if (!RunUntil([&] { return !outcome->empty(); }, step.frames))
+        return Fail(step, "'" + step.text + "' not opened" + limitText());
+      if (*outcome != "opened") return Fail(step, *outcome);
+      return true;
+    }
+    case StepKind::ColourAll: {
+      // Each colour in display order is selected as a palette press selects
+      // it, then each of its unfilled pieces is tapped until none is left.
+      std::int64_t frames = 0;
+      for (;;) {
+        auto* game = colouring::GameManager::Instance();
+        auto* picture = game ? game->Picture() : nullptr;
+        if (!picture) return Fail(step, "no picture is open");
+        if (step.count >= 0 && picture->ItemsColoredCount() >= step.count) return true;
+        colouring::LayerSymbolItem* colour = picture->GetNextSymbol(nullptr);
+        if (!colour) return true;
+        game->OnSelectedSymbol(colour);
+        colouring::LayerImageItem* next = nullptr;
+        for (const auto& item : colour->GetItems())
+          if (auto* piece = item.get(); piece && !piece->IsComplete) {
+            next = piece;
+            break;
+          }
+        if (!next) return Fail(step, "colour " + std::to_string(colour->Index + 1) + " has no piece left but is not finished");
+        script::Target target;
+        target.piece = next->Index;
+        const auto at = ScreenPoint(target, why);
+        if (!at) return Fail(step, why);
+        InputInjector::TouchDown(0, *at);
+        Frame();
+        InputInjector::TouchUp(0, *at);
+        Frame();
+        frames += 2;
+        if (frames > step.frames) return Fail(step, "the picture is not coloured" + limitText());
+      }
+    }
     case StepKind::WaitLog:
       if (!RunUntil([&] { return LogHas(step.text); }, step.frames))
         return Fail(step, "no log line with '" + step.text + "'" + limitText());

@@ -80,6 +80,8 @@ class GameManager : public engine::Component {
   void SetCurrentWorkData(works::WorkDataPtr work) { m_workData = std::move(work); }
 
   bool Saving() const { return m_saving; }
+  // The work changed since the last save.
+  bool IsChangedWork() const;
   LayerSymbolItem* CurrentSelectedSymbol() const;
   ZoomCamera* ZoomCameraPtr() const;
   colouring::PicturePhotographer* PicturePhotographer() const;
@@ -190,8 +192,19 @@ class GameManager : public engine::Component {
 
  private:
   static engine::Handle<GameManager>& InstanceSlot();
-  engine::Task<void> InitTask(works::WorkDataPtr work);
+  engine::Task<void> InitTask();
   engine::Task<void> BackToMenuTask();
+  // Waits for a running save, then saves with a preview; false when the
+  // controller went meanwhile.
+  engine::Task<bool> SaveAfterRunningOne(bool isForce);
+  // The menu, through the scene tools' animated load.
+  void LoadMenu();
+  // Takes the preview photo (retaken a bounded number of times when too
+  // small), stores it as the work's screenshot and, every few forced
+  // saves, as its reminder screenshot.
+  engine::Task<void> SavePreview(works::WorkDataPtr work, bool isForce);
+  // The picture-finished sequence after its first frame.
+  engine::Task<void> Finished();
   // History replay on open: fills the recorded pieces, drops invalid keys,
   // repairs a completed work's short history and checks every colour.
   void ReplayHistory();

@@ -371,6 +371,21 @@ void WorkData::CancelLoadingAsset() {
   OnLoadingCancel.Clear();
 }
 
+bool WorkData::SetAssetPackage(std::shared_ptr<engine::AssetPackage> package,
+                               std::shared_ptr<colouring::NumbersModel> numbers) {
+  const auto names = package ? package->GetAllAssetNames() : std::vector<std::string>{};
+  std::shared_ptr<engine::GameObject> templ = names.empty() ? nullptr : package->LoadAsset(names.front());
+  auto* prefab = templ ? templ->GetComponent<colouring::AssetImage>() : nullptr;
+  if (!prefab) {
+    DDebug::LogError("The package of " + ImageID + " holds no picture");
+    return false;
+  }
+  m_assetBundleMain = std::move(package);
+  m_assetImagePrefab = engine::Ref(prefab);
+  prefab->NumberModelPtr(std::move(numbers));
+  return true;
+}
+
 void WorkData::UnloadAssetImage() {
   if (auto* instance = m_assetImageInstance.get()) engine::Destroy(instance->gameObject());
   m_assetImageInstance.reset();

@@ -35,6 +35,7 @@ class AssetPackage;
 }
 namespace colouring {
 class AssetImage;
+class NumbersModel;
 }
 
 namespace works {
@@ -178,6 +179,10 @@ class WorkData : public std::enable_shared_from_this<WorkData> {
   engine::Task<void> TryLoadTask();
   engine::Task<void> TryLoadAssetImage();
   void CancelLoadingAsset();
+  // Takes a package already loaded (a picture built in memory): builds its
+  // template and gives it the number model. False, with an error logged,
+  // when the package holds no picture.
+  bool SetAssetPackage(std::shared_ptr<engine::AssetPackage> package, std::shared_ptr<colouring::NumbersModel> numbers);
   void UnloadAssetImage();
 
  private:

@@ -1,18 +1,18 @@
-// "Game": the colouring scene's controller.
+// "Game": the colouring scene. Its installer places the controller template
+// of the device's screen class, which holds the cameras and the game screen.
 
 #include "app/scenes/scenes.h"
-#include "colouring/game_manager.h"
+#include "app/templates/app_templates.h"
+#include "colouring/game_installer.h"
 #include "engine/object.h"
-#include "engine/render/camera.h"
 
 namespace app {
 
 void BuildGameScene() {
-  auto cameraObject = engine::GameObject::Create("GameCamera");
-  cameraObject->transform()->SetLocalPosition({0, 0, -10});
-  cameraObject->AddComponent<engine::Camera>()->SetBackgroundColor({1, 1, 1, 1});
-  auto controller = engine::GameObject::Create("GameManager");
-  controller->AddComponent<colouring::GameManager>();
+  auto installer = engine::GameObject::Create("GameInstaller");
+  auto* component = installer->AddComponent<colouring::GameInstaller>();
+  component->m_gameManager = kGamePhoneTemplate;
+  component->m_gameManagerIpad = kGameTabletTemplate;
 }
 
 }  // namespace app

@@ -16,6 +16,9 @@ inline constexpr const char* kGdprManagerTemplate = "GdprManager";
 inline constexpr const char* kSymbolsPanelPhoneTemplate = "SymbolsPanelPhone";
 inline constexpr const char* kSymbolsPanelTabletTemplate = "SymbolsPanelTablet";
 inline constexpr const char* kAlertToastTemplate = "TilvaneAlert";
+// The colouring scene's controller with its screen.
+inline constexpr const char* kGamePhoneTemplate = "GamePhone";
+inline constexpr const char* kGameTabletTemplate = "GameTablet";
 
 // Sort orders of the screen canvases: the launch screen over the white
 // overlay over the windows.
@@ -42,5 +45,6 @@ void RegisterPaletteTemplates();
 void RegisterPictureTemplates();
 void RegisterLoadingTemplates();
 void RegisterSettingsTemplates();
+void RegisterGameTemplates();
 
 }  // namespace app

@@ -12,6 +12,7 @@ void RegisterTemplates() {
   RegisterPictureTemplates();
   RegisterLoadingTemplates();
   RegisterSettingsTemplates();
+  RegisterGameTemplates();
 }
 
 }  // namespace app

@@ -122,6 +122,32 @@ TEST(ScriptFormat, ErrorsNameTheLineAndTheFault) {
   }
 }
 
+// The colouring scene's steps: opening a picture, colouring it, and taps on
+// its pieces by index.
+TEST(ScriptFormat, PictureStepsAndPieceTargets) {
+  const auto parsed = Parse("open zv_cat 30s\ntap piece:12\ncolour-all\ncolour-all 100\ncolour 30\n");
+  ASSERT_FALSE(parsed.error) << parsed.error->message;
+  const auto& s = parsed.script.steps;
+  ASSERT_EQ(s.size(), 5u);
+  EXPECT_EQ(s[0].kind, StepKind::Open);
+  EXPECT_EQ(s[0].text, "zv_cat");
+  EXPECT_EQ(s[0].frames, 1800);
+  ASSERT_TRUE(s[1].from.piece);
+  EXPECT_EQ(*s[1].from.piece, 12);
+  EXPECT_FALSE(s[1].from.point);
+  EXPECT_EQ(s[2].kind, StepKind::ColourAll);
+  EXPECT_EQ(s[2].frames, 20000) << "room for every piece of the largest picture";
+  EXPECT_EQ(s[3].frames, 100);
+  EXPECT_EQ(s[3].count, -1) << "to the end";
+  EXPECT_EQ(s[4].kind, StepKind::ColourAll);
+  EXPECT_EQ(s[4].count, 30);
+  for (const char* bad : {"tap piece:\n", "tap piece:x1\n", "tap piece:-3\n", "tap piece:123456789\n"}) {
+    const auto error = Parse(bad).error;
+    ASSERT_TRUE(error) << bad;
+    EXPECT_NE(error->message.find("bad piece"), std::string::npos) << error->message;
+  }
+}
+
 TEST(ScriptFormat, AMissingFileIsAnErrorOfTheFile) {
   const auto parsed = app::script::Load("/nonexistent/zelvo.script");
   ASSERT_TRUE(parsed.error);
@@ -231,6 +257,22 @@ TEST_F(Player, CheckpointsPassAndFailWithTheirLine) {
       {"tap Root/Gone\n", "line 1: no active object at 'Root/Gone'"},
       {"assert-pixel 5000,1 000000\n", "line 1: point 5000,1 is off the 1080x1920 screen"},
       {"assert-pixel 1,1 ff0000 4\n", "line 1: pixel 1,1 is 000000, expected ff0000 within 4"},
+  };
+  for (const auto& c : cases) {
+    std::string failure;
+    EXPECT_EQ(Play(c.text, &failure), 1) << c.text;
+    EXPECT_EQ(failure, c.failure) << c.text;
+  }
+}
+
+TEST_F(Player, PictureStepsFailWithoutAnOpenPicture) {
+  const struct {
+    std::string text;
+    const char* failure;
+  } cases[] = {
+      {"tap piece:3\n", "line 1: no picture is open"},
+      {"colour-all 10\n", "line 1: no picture is open"},
+      {"open zv_cat 60\n", "line 1: the catalogue has no picture 'zv_cat'"},
   };
   for (const auto& c : cases) {
     std::string failure;

@@ -3,6 +3,8 @@
 #   cmake -DZELVO=... -DSCRIPT=... -DASSETS=... -DWORK=... -P run.cmake
 # A script named *.fail.script must fail (exit 1) and print every text given
 # on its "# expect: TEXT" lines; any other script must end with exit 0.
+# A script with a sibling SCRIPT.next goes on in a second run of zelvo over
+# the same data folder once the first has ended: a restart of the app.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/data")
 execute_process(
@@ -26,4 +28,13 @@ if(SCRIPT MATCHES "\\.fail\\.script$")
   endforeach()
 elseif(NOT rc EQUAL 0)
   message(FATAL_ERROR "the script failed with exit code ${rc}")
+endif()
+if(EXISTS "${SCRIPT}.next" AND NOT SCRIPT MATCHES "\\.fail\\.script$")
+  execute_process(
+    COMMAND "${ZELVO}" --headless --data-dir "${WORK}/data" --assets-dir "${ASSETS}" --script "${SCRIPT}.next"
+    WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  message("${out}${err}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the restarted run failed with exit code ${rc}")
+  endif()
 endif()
