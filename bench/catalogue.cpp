@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "catalogue/images_info.h"
+#include "catalogue/reply_reader.h"
 #include "core/game_config.h"
 
 namespace {
@@ -72,19 +74,34 @@ const std::string& ReplyText(int variant, int count = kRecords) {
 
 int Records(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
-void BM_ParseCatalogueReply(benchmark::State& state) {
-  Configure();
-  const std::string& text = ReplyText(1);
+// Reads `reply` (a text or a server client's buffer) each round.
+template <class Reply>
+void ParseRounds(benchmark::State& state, const Reply& reply, std::size_t bytes) {
   for (auto _ : state) {
-    auto list = ImagesInfo::CreateFromReplyText(text);
+    auto list = ImagesInfo::CreateFromReplyText(reply);
     benchmark::DoNotOptimize(list);
     state.PauseTiming();  // freeing the catalogue is not reading it
     list.reset();
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+// A reply as the server client hands it over: read where it is.
+void BM_ParseCatalogueReply(benchmark::State& state) {
+  Configure();
+  const catalogue::ReplyBuffer reply(ReplyText(1));
+  ParseRounds(state, reply, reply.Text().size());
 }
 BENCHMARK(BM_ParseCatalogueReply)->Unit(benchmark::kMillisecond);
+
+// The same from a plain text, which the reader copies first.
+void BM_ParseCatalogueReplyText(benchmark::State& state) {
+  Configure();
+  const std::string_view text = ReplyText(1);
+  ParseRounds(state, text, text.size());
+}
+BENCHMARK(BM_ParseCatalogueReplyText)->Unit(benchmark::kMillisecond);
 
 void BM_MergeCatalogue(benchmark::State& state) {
   Configure();

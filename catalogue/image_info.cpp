@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <stdexcept>
 
 #include "catalogue/data_manager.h"
@@ -65,18 +66,19 @@ std::string ReplyValue::Dump() const {
 }
 
 ReplyValue* ReplyRecord::Find(std::string_view k) {
-  using namespace std::literals;
+  // The length is known from the case: a fixed-size compare each.
+  const auto is = [&k]<std::size_t N>(const char (&name)[N]) { return std::memcmp(k.data(), name, N - 1) == 0; };
   switch (k.size()) {
-    case 2: return k == "le"sv ? &le : k == "p2"sv ? &p2 : k == "fs"sv ? &fs : nullptr;
-    case 3: return k == "key"sv ? &key : k == "ios"sv ? &ios : nullptr;
-    case 4: return k == "name"sv ? &name : k == "date"sv ? &date : nullptr;
-    case 5: return k == "daily"sv ? &daily : k == "bonus"sv ? &bonus : nullptr;
+    case 2: return is("le") ? &le : is("p2") ? &p2 : is("fs") ? &fs : nullptr;
+    case 3: return is("key") ? &key : is("ios") ? &ios : nullptr;
+    case 4: return is("name") ? &name : is("date") ? &date : nullptr;
+    case 5: return is("daily") ? &daily : is("bonus") ? &bonus : nullptr;
     case 7:
-      return k == "android"sv ? &android : k == "preview"sv ? &preview : k == "colored"sv ? &colored
-             : k == "publish"sv ? &publish : nullptr;
-    case 9: return k == "dailydate"sv ? &dailydate : nullptr;
-    case 10: return k == "categories"sv ? &categories : nullptr;
-    case 11: return k == "numbersfile"sv ? &numbersfile : nullptr;
+      return is("android") ? &android : is("preview") ? &preview : is("colored") ? &colored
+             : is("publish") ? &publish : nullptr;
+    case 9: return is("dailydate") ? &dailydate : nullptr;
+    case 10: return is("categories") ? &categories : nullptr;
+    case 11: return is("numbersfile") ? &numbersfile : nullptr;
     default: return nullptr;
   }
 }

@@ -156,14 +156,26 @@ std::shared_ptr<ImagesInfo> ImagesInfo::CreateFromReply(const Json& root) {
   return builder.Finish();
 }
 
-std::shared_ptr<ImagesInfo> ImagesInfo::CreateFromReplyText(std::string_view text) {
+namespace {
+
+// `text` is the reply's text, as `source` holds it for the reader.
+template <class Source>
+std::shared_ptr<ImagesInfo> FromReplyText(std::string_view text, const Source& source) {
   // A server reply holds about one record per 400 bytes of text.
   RecordsBuilder images(text.size() / 400);
   const CatalogueReply reply =
-      ReadCatalogueRecords(text, [&images](std::string_view name, ReplyRecord* record) { images.Add(name, record); });
+      ReadCatalogueRecords(source, [&images](std::string_view name, ReplyRecord* record) { images.Add(name, record); });
   if (!reply.rootIsObject) throw std::runtime_error("catalogue reply: the root is not an object");
   if (reply.hasImages && !reply.imagesIsObject) return nullptr;
   return images.Finish();
+}
+
+}  // namespace
+
+std::shared_ptr<ImagesInfo> ImagesInfo::CreateFromReplyText(std::string_view text) { return FromReplyText(text, text); }
+
+std::shared_ptr<ImagesInfo> ImagesInfo::CreateFromReplyText(const ReplyBuffer& reply) {
+  return FromReplyText(reply.Text(), reply);
 }
 
 Json ImagesInfo::ToReplyJson() const {

@@ -27,6 +27,8 @@
 
 namespace catalogue {
 
+class ReplyBuffer;
+
 // What the merge needs to know of the rest of the app. It is gathered on the
 // main thread before a merge and only read during it, so the merge may run on
 // the pool.
@@ -81,6 +83,8 @@ class ImagesInfo {
   static std::shared_ptr<ImagesInfo> CreateFromReply(const Json& root);
   // The same from the reply's text; a parse error throws.
   static std::shared_ptr<ImagesInfo> CreateFromReplyText(std::string_view text);
+  // The same, reading the reply where it is.
+  static std::shared_ptr<ImagesInfo> CreateFromReplyText(const ReplyBuffer& reply);
   // The reply form {"images": {key: record, ...}}.
   Json ToReplyJson() const;
 

@@ -2,8 +2,10 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
@@ -238,11 +240,45 @@ std::size_t CountImages(od::document& document) {
 // Walks a reply: `onRoot` gets each member of the root but "images", and
 // `onImage` each member of the last "images" when that is an object; the
 // others are read and dropped. `out.hasImages` is known before the first.
+static_assert(kReplyPadding >= simdjson::SIMDJSON_PADDING);
+
+// Beyond this capacity a thread's parser is not kept after a read.
+constexpr std::size_t kKeptCapacity = std::size_t{32} << 20;
+
+// The parser of the calling thread, its buffers kept from read to read; a
+// read started while the thread's parser is in use (from a record handler)
+// gets one of its own.
+class ParserLease {
+ public:
+  ParserLease() {
+    if (t_busy) {
+      m_own = std::make_unique<od::parser>();
+      return;
+    }
+    t_busy = true;
+    if (!t_parser) t_parser = std::make_unique<od::parser>();
+  }
+  ~ParserLease() {
+    if (m_own) return;
+    if (t_parser->capacity() > kKeptCapacity) t_parser.reset();
+    t_busy = false;
+  }
+  ParserLease(const ParserLease&) = delete;
+  ParserLease& operator=(const ParserLease&) = delete;
+  od::parser& Parser() { return m_own ? *m_own : *t_parser; }
+
+ private:
+  static thread_local std::unique_ptr<od::parser> t_parser;
+  static thread_local bool t_busy;
+  std::unique_ptr<od::parser> m_own;
+};
+thread_local std::unique_ptr<od::parser> ParserLease::t_parser;
+thread_local bool ParserLease::t_busy = false;
+
 template <class OnRoot, class OnImage>
-void Walk(std::string_view text, CatalogueReply& out, OnRoot&& onRoot, OnImage&& onImage) {
-  od::parser parser;
-  const simdjson::padded_string padded(text);
-  od::document document = Get(parser.iterate(padded));
+void Walk(simdjson::padded_string_view text, CatalogueReply& out, OnRoot&& onRoot, OnImage&& onImage) {
+  ParserLease lease;
+  od::document document = Get(lease.Parser().iterate(text));
   if (Get(document.type()) != od::json_type::object) {
     ReadOtherRoot(document);
     if (!AtEnd(document)) Fail("text after the value");
@@ -295,8 +331,9 @@ class MemberList {
 void Read(std::string_view text, const ReplyRecordSink* onImage, CatalogueReply& out) {
   MemberList root(out.rootMembers), images(out.imageMembers);
   Json record;  // the current member of "images" when they are handed over
+  const simdjson::padded_string padded(text);
   Walk(
-      text, out, [&](std::string_view name, od::value value) { root.Read(name, value, 1); },
+      padded, out, [&](std::string_view name, od::value value) { root.Read(name, value, 1); },
       [&](std::string_view name, od::value value) {
         if (!onImage) {
           images.Read(name, value, 2);
@@ -357,7 +394,7 @@ void Capture(od::value value, ReplyValue& out, bool withItems, int depth) {
   Fail("unexpected character");
 }
 
-void ReadRecords(std::string_view text, const ReplyRecordReader& onRecord, CatalogueReply& out) {
+void ReadRecords(simdjson::padded_string_view text, const ReplyRecordReader& onRecord, CatalogueReply& out) {
   ReplyRecord record;
   const auto candidate = [&](std::string_view name, od::value value, int depth) {
     if (Get(value.type()) != od::json_type::object) {
@@ -399,8 +436,21 @@ CatalogueReply ReadCatalogueReply(std::string_view text, const ReplyRecordSink& 
 
 CatalogueReply ReadCatalogueRecords(std::string_view text, const ReplyRecordReader& onRecord) {
   CatalogueReply reply;
-  ReadRecords(text, onRecord, reply);
+  const simdjson::padded_string padded(text);
+  ReadRecords(padded, onRecord, reply);
   return reply;
+}
+
+ReplyBuffer::ReplyBuffer(std::string body, std::size_t offset, std::size_t length)
+    : m_body(std::move(body)), m_offset(std::min(offset, m_body.size())),
+      m_length(std::min(length, m_body.size() - m_offset)) {
+  m_body.reserve(m_body.size() + kReplyPadding);
+}
+
+CatalogueReply ReadCatalogueRecords(const ReplyBuffer& reply, const ReplyRecordReader& onRecord) {
+  CatalogueReply out;
+  ReadRecords(simdjson::padded_string_view(reply.Text(), reply.Readable()), onRecord, out);
+  return out;
 }
 
 }  // namespace catalogue

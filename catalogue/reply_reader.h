@@ -7,6 +7,7 @@
 // UTF-8 is an error; of members with the same name the last value wins, in
 // the place of the first.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -50,5 +51,28 @@ using ReplyRecordReader = std::function<void(std::string_view name, ReplyRecord*
 // imageMembers stay empty). Throws std::runtime_error on malformed JSON,
 // possibly after some records were handed over.
 CatalogueReply ReadCatalogueRecords(std::string_view text, const ReplyRecordReader& onRecord);
+
+// Bytes the reader may read past the end of a text it reads in place.
+inline constexpr std::size_t kReplyPadding = 64;
+
+// A reply body with room for kReplyPadding bytes after it, so the reader
+// reads it where it is instead of copying it first.
+class ReplyBuffer {
+ public:
+  // Makes the room, copying the body only when its capacity lacks it. The
+  // text is the body's `length` bytes from `offset` (cut to the body).
+  explicit ReplyBuffer(std::string body, std::size_t offset = 0, std::size_t length = std::string::npos);
+  std::string_view Text() const { return std::string_view(m_body).substr(m_offset, m_length); }
+  // The bytes that may be read from the text's start.
+  std::size_t Readable() const { return m_body.capacity() - m_offset; }
+
+ private:
+  std::string m_body;
+  std::size_t m_offset = 0;
+  std::size_t m_length = 0;
+};
+
+// The same, reading the body in place.
+CatalogueReply ReadCatalogueRecords(const ReplyBuffer& reply, const ReplyRecordReader& onRecord);
 
 }  // namespace catalogue

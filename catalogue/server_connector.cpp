@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "catalogue/internet_connection.h"
+#include "catalogue/reply_reader.h"
 #include "core/app_paths_config.h"
 #include "core/crash_reporter.h"
 #include "core/ddebug.h"
@@ -148,7 +149,12 @@ engine::Task<ServerConnector::RequestResultPtr> ServerConnector::RequestUrl(std:
   }
   result->IsSuccess = true;
   result->Url = request->url();
-  if (isStringResult) result->ResultString = request->Text();
+  if (isStringResult) {
+    // Room after the text, so the catalogue reader reads it in place.
+    const auto& bytes = request->Bytes();
+    result->ResultString.reserve(bytes.size() + kReplyPadding);
+    result->ResultString.assign(bytes.begin(), bytes.end());
+  }
   else result->ResultBytes = request->Bytes();
   co_return result;
 }
@@ -298,8 +304,12 @@ engine::Task<ImagesInfoPtr> ServerConnector::GetCatalogue(std::string path) {
     LogRefused(result->Url, "catalogue reply is not a JSON object");
     throw std::runtime_error("catalogue reply is not a JSON object");
   }
-  // The catalogue's own reader: a generic ordered parse is slow on large replies.
-  auto build = [reply = std::string(text)] { return ImagesInfo::CreateFromReplyText(reply); };
+  // The catalogue's own reader: a generic ordered parse is slow on large
+  // replies. It reads the body where it is.
+  const std::size_t offset = static_cast<std::size_t>(text.data() - result->ResultString.data());
+  auto build = [reply = ReplyBuffer(std::move(result->ResultString), offset, text.size())] {
+    return ImagesInfo::CreateFromReplyText(reply);
+  };
   ImagesInfoPtr images;
   try {
     images = co_await engine::RunOnPool(std::move(build));
