@@ -1,5 +1,5 @@
 // Overlap queries against a picture of 5,000 pieces: the tap test's query,
-// and what a moved piece costs.
+// and what a moved piece and a panned or zoomed picture cost.
 
 #include <benchmark/benchmark.h>
 
@@ -164,5 +164,25 @@ void BM_MoveOnePieceThenQuery5000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MoveOnePieceThenQuery5000)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The picture's root panned and zoomed: the check of every collider's
+// placement below the root, no grid work, then a query carried into the
+// root's space.
+void BM_PanPictureThenQuery5000(benchmark::State& state) {
+  Picture& picture = Pieces2D();
+  engine::Transform* root = picture.root->transform();
+  std::array<engine::Collider2D*, 10> hits{};
+  int k = 0;
+  for (auto _ : state) {
+    const float step = static_cast<float>(k++ % 16) * 0.01f;
+    root->SetPosition(Vector3(-10 + step, -5, 0));
+    root->SetLocalScale(Vector3(1 + step, 1 + step, 1));
+    engine::Physics2D::SyncTransforms();
+    benchmark::DoNotOptimize(engine::Physics2D::OverlapCircleNonAlloc({0, 0}, 0.3f, hits));
+  }
+  root->SetPosition(Vector3(-10, -5, 0));
+  root->SetLocalScale(Vector3(1, 1, 1));
+}
+BENCHMARK(BM_PanPictureThenQuery5000)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -67,6 +67,21 @@ class Physics2DTest : public input_physics_test::AppTest {
     return names;
   }
 
+  // The names of the colliders within r of p, asked one by one, nearest
+  // first (at most 16), as a query should answer.
+  static std::vector<std::string> AskEach(const std::vector<PolygonCollider2D*>& pieces, Vector2 p, float r) {
+    std::vector<std::pair<float, std::size_t>> near;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const float d = pieces[i]->DistanceTo(p);
+      if (d <= r) near.push_back({d, i});
+    }
+    std::sort(near.begin(), near.end());
+    std::vector<std::string> names;
+    for (const auto& [d, i] : near) names.push_back(pieces[i]->name());
+    if (names.size() > 16) names.resize(16);
+    return names;
+  }
+
   PolygonCollider2D* square = nullptr;
   PolygonCollider2D* ell = nullptr;
   PolygonCollider2D* frame = nullptr;
@@ -189,18 +204,7 @@ TEST_F(Physics2DTest, MovedCollidersAreFoundWhereTheyAre) {
   EXPECT_EQ(Physics2D::GridStats().builds, built.builds);
   EXPECT_EQ(Physics2D::GridStats().moves, built.moves + 1);
 
-  auto askEach = [&](Vector2 p, float r) {
-    std::vector<std::pair<float, std::size_t>> near;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-      const float d = pieces[i]->DistanceTo(p);
-      if (d <= r) near.push_back({d, i});
-    }
-    std::sort(near.begin(), near.end());
-    Names names;
-    for (const auto& [d, i] : near) names.push_back("g" + std::to_string(i));
-    if (names.size() > 16) names.resize(16);
-    return names;
-  };
+  auto askEach = [&](Vector2 p, float r) { return AskEach(pieces, p, r); };
   std::mt19937 rng(3);
   std::uniform_real_distribution<float> place(-4, 14), at(96, 114);
   for (int step = 0; step < 60; ++step) {
@@ -217,6 +221,94 @@ TEST_F(Physics2DTest, MovedCollidersAreFoundWhereTheyAre) {
   }
   EXPECT_GT(Physics2D::GridStats().builds, built.builds);
   EXPECT_GT(Physics2D::GridStats().moves, built.moves + 40);
+}
+
+// Pieces under a picture root keep their grid in the root's space: moving,
+// turning or scaling the root finds the same pieces at their new places
+// with no grid work; an uneven or a flattening scale still answers as
+// asking each piece does.
+TEST_F(Physics2DTest, MovedAndScaledRootNeedsNoGridWork) {
+  auto root = GameObject::Create("picture");
+  root->transform()->SetPosition(Vector3(200, 0, 0));  // clear of the fixture's pieces
+  std::vector<PolygonCollider2D*> pieces;
+  for (int i = 0; i < 64; ++i) {
+    auto go = GameObject::Create("p" + std::to_string(i), root->transform());
+    go->SetLayer(engine::kLayerImageLayer);
+    go->transform()->SetLocalPosition(Vector3(static_cast<float>(i % 8), static_cast<float>(i / 8), 1));
+    auto* c = go->AddComponent<PolygonCollider2D>();
+    c->SetPoints(Rect(0, 0, 0.8f, 0.8f));
+    pieces.push_back(c);
+  }
+  auto askEach = [&](Vector2 p, float r) { return AskEach(pieces, p, r); };
+  // The same local points asked through the root's placement.
+  auto ask = [&](const char* what, bool gridStill) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> at(-0.5f, 8.5f);
+    const engine::physics::GridStats before = Physics2D::GridStats();
+    for (int q = 0; q < 40; ++q) {
+      const Vector3 local(at(rng), at(rng), 0);
+      const Vector3 world = root->transform()->TransformPoint(local);
+      const Vector2 p(world.x, world.y);
+      const float r = 0.05f + static_cast<float>(q % 4) * 0.3f;
+      SCOPED_TRACE(testing::Message() << what << " at (" << p.x << ", " << p.y << ") r=" << r);
+      EXPECT_EQ(Query(p, r, kImage, 16), askEach(p, r));
+    }
+    if (gridStill) {
+      EXPECT_EQ(Physics2D::GridStats().builds, before.builds) << what;
+      EXPECT_EQ(Physics2D::GridStats().moves, before.moves) << what;
+    }
+  };
+  EXPECT_EQ(Query({200.4f, 0.4f}, 0.01f, kImage), Names{"p0"});
+  ask("placed", true);
+  const engine::physics::GridStats built = Physics2D::GridStats();
+
+  // Panned: the piece under a local point is the one found there.
+  root->transform()->SetPosition(Vector3(197, 2, 0));
+  frames().RunFrames(1);
+  EXPECT_EQ(Query({197 + 2.4f, 2 + 1.4f}, 0.01f, kImage), Names{"p10"});
+  ask("moved", true);
+  // Zoomed and turned.
+  root->transform()->SetLocalScale(Vector3(2.5f, 2.5f, 1));
+  root->transform()->SetLocalRotation(engine::Quaternion::Euler(0, 0, 30));
+  frames().RunFrames(1);
+  ask("scaled", true);
+  root->transform()->SetLocalScale(Vector3(0.25f, 0.25f, 0.25f));
+  frames().RunFrames(1);
+  ask("shrunk", true);
+  EXPECT_EQ(Physics2D::GridStats().builds, built.builds);
+  EXPECT_EQ(Physics2D::GridStats().moves, built.moves);
+
+  // Uneven: candidates by the widest reach, distances in world space.
+  root->transform()->SetLocalScale(Vector3(3, 0.5f, 1));
+  frames().RunFrames(1);
+  ask("uneven", true);
+  // Tilted out of the plane, or flattened: every piece asked in world space.
+  root->transform()->SetLocalRotation(engine::Quaternion::Euler(40, 0, 0));
+  frames().RunFrames(1);
+  ask("tilted", true);
+  root->transform()->SetLocalRotation(engine::Quaternion::Euler(0, 0, 0));
+  root->transform()->SetLocalScale(Vector3(0, 1, 1));
+  frames().RunFrames(1);
+  ask("flat", true);
+  EXPECT_EQ(Query(Vector2(root->transform()->position().x, 0.4f + root->transform()->position().y), 0.01f, kImage),
+            (Names{"p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7"}));
+  root->transform()->SetLocalScale(Vector3(1, 1, 1));
+
+  // A piece moved within the picture moves its own entry only; one taken
+  // out of it goes to the world space.
+  pieces[9]->transform()->SetLocalPosition(Vector3(20, 20, 1));
+  frames().RunFrames(1);
+  ask("one moved", false);
+  EXPECT_EQ(Physics2D::GridStats().builds, built.builds);
+  EXPECT_EQ(Physics2D::GridStats().moves, built.moves + 1);
+  pieces[10]->transform()->SetParent(nullptr);
+  frames().RunFrames(1);
+  ask("one out", false);
+  root->transform()->SetPosition(Vector3(250, 0, 0));
+  frames().RunFrames(1);
+  ask("out and moved", false);
+  const Vector3 out = pieces[10]->transform()->position();
+  EXPECT_EQ(Query(Vector2(out.x + 0.4f, out.y + 0.4f), 0.01f, kImage), Names{"p10"});
 }
 
 TEST_F(Physics2DTest, ActiveEnabledLayerAndShapeChanges) {
@@ -320,6 +412,33 @@ TEST_F(Physics3DTest, SphereOnThePiecesPlane) {
   }
   EXPECT_EQ(Query({1.9f, 2.15f, 1}, 0.7f, kImage), (Names{"c", "a", "b"}));
   EXPECT_EQ(Query({1.9f, 2.15f, 1}, 0.7f, kImage, 2), (Names{"c", "a"}));
+}
+
+// A sphere reaches pieces under a moved, turned and scaled root by their
+// world distance (nearest first), with no grid work.
+TEST_F(Physics3DTest, PiecesUnderAMovedRoot) {
+  auto root = GameObject::Create("picture");
+  const std::vector<Vector2> v = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const std::vector<std::uint32_t> tris = {0, 1, 2, 0, 2, 3};
+  for (int i = 0; i < 3; ++i) {
+    auto go = GameObject::Create("m" + std::to_string(i), root->transform());
+    go->SetLayer(engine::kLayerImageLayer);
+    go->transform()->SetLocalPosition(Vector3(static_cast<float>(2 * i), 0, 1));
+    go->AddComponent<MeshCollider>()->SetMesh(std::span<const Vector2>(v), tris);
+  }
+  EXPECT_EQ(Query({2.5f, 0.5f, 1}, 0.1f, kImage), Names{"m1"});
+  const engine::physics::GridStats built = Physics::GridStats();
+  root->transform()->SetPosition(Vector3(10, 0, 0));
+  root->transform()->SetLocalScale(Vector3(2, 2, 2));
+  root->transform()->SetLocalRotation(engine::Quaternion::Euler(0, 0, 90));
+  frames().RunFrames(1);
+  // m1 now spans x 8..10, y 4..6 at z 2; m0 y 0..2, m2 y 8..10.
+  EXPECT_EQ(Query({9, 5, 2}, 0.1f, kImage), Names{"m1"});
+  EXPECT_EQ(Query({9, 5, 1}, 0.9f, kImage), Names{});
+  EXPECT_EQ(Query({9, 3.2f, 2.5f}, 1.4f, kImage), (Names{"m1", "m0"}));  // 0.94 and 1.30 away
+  EXPECT_EQ(Query({9, 3.2f, 2.5f}, 1.2f, kImage), Names{"m1"});
+  EXPECT_EQ(Physics::GridStats().builds, built.builds);
+  EXPECT_EQ(Physics::GridStats().moves, built.moves);
 }
 
 TEST_F(Physics3DTest, MovingAndBadMeshes) {
