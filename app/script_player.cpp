@@ -1,6 +1,7 @@
 #include "app/script_player.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,8 @@
 #include "colouring/layer_image_item.h"
 #include "colouring/layer_symbol_item.h"
 #include "colouring/zoom_camera.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_filter.h"
 #include "engine/render/camera.h"
 #include "engine/scheduler.h"
 #include "engine/slots.h"
@@ -59,6 +62,28 @@ engine::GameObject* FindByPath(const std::string& path) {
   return nullptr;
 }
 
+// A world point inside a piece: the centre of its mesh's largest triangle
+// (a piece's own position need not lie on it); the position without a mesh.
+engine::Vector3 PointInPiece(const colouring::LayerImageItem& piece) {
+  const auto* filter = piece.gameObject()->GetComponent<engine::MeshFilter>();
+  const engine::Mesh* mesh = filter ? filter->sharedMesh().get() : nullptr;
+  if (!mesh) return piece.transform()->position();
+  const auto& v = mesh->vertices();
+  const auto& t = mesh->triangles();
+  float best = -1;
+  engine::Vector3 centre = piece.transform()->position();
+  for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+    const auto a = static_cast<std::size_t>(t[i]), b = static_cast<std::size_t>(t[i + 1]),
+               c = static_cast<std::size_t>(t[i + 2]);
+    if (a >= v.size() || b >= v.size() || c >= v.size()) continue;
+    const float area = std::abs((v[b].x - v[a].x) * (v[c].y - v[a].y) - (v[c].x - v[a].x) * (v[b].y - v[a].y));
+    if (area <= best) continue;
+    best = area;
+    centre = piece.transform()->TransformPoint((v[a] + v[b] + v[c]) * (1.0f / 3.0f));
+  }
+  return centre;
+}
+
 // The screen point of a target (engine coordinates: origin bottom-left), or
 // the reason there is none.
 std::optional<engine::Vector2> ScreenPoint(const script::Target& target, std::string& why) {
@@ -79,7 +104,7 @@ std::optional<engine::Vector2> ScreenPoint(const script::Target& target, std::st
       why = "the picture has no piece " + std::to_string(*target.piece);
       return std::nullopt;
     }
-    const engine::Vector3 at = camera->WorldToScreenPoint(piece->transform()->position());
+    const engine::Vector3 at = camera->WorldToScreenPoint(PointInPiece(*piece));
     return engine::Vector2{at.x, at.y};
   }
   engine::GameObject* object = FindByPath(target.path);
