@@ -211,6 +211,9 @@ std::shared_ptr<engine::GameObject> BuildGame(const Layout& layout) {
   gameOver->SetActive(false);
   auto confettiObject = engine::GameObject::Create("Confetti", root->transform());
   auto* confetti = confettiObject->AddComponent<engine::ParticleSystem>();
+  // The ending starts the confetti; until then it stays still.
+  confetti->main.playOnAwake = false;
+  confetti->main.loop = false;
 
   OnInterfaceLayer(canvasObject.get());
 
