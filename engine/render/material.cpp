@@ -169,7 +169,8 @@ ResolvedShading ResolveShading(const Material* material, const PropertySet* bloc
   out.shader = material ? material->shader() : ShaderKind::VertexColor;
   const bool hover = number(Shader::IsHoverId()) >= 0.5f;
   out.tint = color(hover ? Shader::HoverColorId() : Shader::ColorId());
-  out.tint.a *= std::clamp(number(Shader::TransparencyId()), 0.0f, 1.0f);
+  // A hovered element (a selected colour's number) shows at full strength.
+  if (!hover) out.tint.a *= std::clamp(number(Shader::TransparencyId()), 0.0f, 1.0f);
   if (out.shader == ShaderKind::Textured || out.shader == ShaderKind::Text) {
     const std::shared_ptr<Texture>* t = block ? block->FindTexture(Shader::MainTexId()) : nullptr;
     if (!t && material) t = material->properties().FindTexture(Shader::MainTexId());

@@ -8,7 +8,7 @@
 //   "_MainTex"       texture texture of the textured kinds             (none: white)
 //   "_IsHover"       float   ≥ 0.5 tints with "_HoverColor" instead    (0)
 //   "_HoverColor"    colour  tint while "_IsHover" is set              (white)
-//   "_Transparency"  float   multiplies the alpha, 0..1                (1)
+//   "_Transparency"  float   multiplies the alpha, 0..1, unless "_IsHover" is set (1)
 // The kinds differ in what they start from:
 //   VertexColor  vertex colour × tint
 //   Tinted       tint alone (vertex colours ignored)

@@ -180,6 +180,13 @@ TEST_F(CameraScene, HoverAndTransparencyPropertiesShadeEveryKind) {
   engine::MaterialPropertyBlock out;
   faded->GetComponent<engine::MeshRenderer>()->GetPropertyBlock(out);
   EXPECT_FLOAT_EQ(out.GetFloat("_Transparency"), 0.5f);
+  // Hovered, the transparency does not apply.
+  block.Clear();
+  block.SetFloat("_IsHover", 1);
+  block.SetFloat("_Transparency", 0);
+  hovered->GetComponent<engine::MeshRenderer>()->SetPropertyBlock(block);
+  graphics.RenderFrame(false);
+  EXPECT_EQ(ScreenAt(10, 10), kBlue);
 }
 
 TEST_F(CameraScene, VectorArtRecolouringRewritesOneShape) {
