@@ -20,6 +20,7 @@
 #include "platform/dialog_tool_wrapper.h"
 #include "platform/nuvelo_ab_test.h"
 #include "platform/wrapper_plugins.h"
+#include "shell/alert_toast.h"
 #include "shell/base_window.h"
 #include "shell/localization_manager.h"
 #include "shell/main_manager.h"
@@ -103,6 +104,7 @@ engine::Task<void> MainManager::SoftRestartSteps() {
   platform::ActionSheetWrapper::ForceClose();
   platform::DialogToolWrapper::CloseAlert();
   platform::WrapperPlugins::CloseDialogs();
+  TilvaneAlert::HideAlertFast();
 
   auto* windows = windowsManager.get();
   engine::Handle<engine::GameObject> splash;
