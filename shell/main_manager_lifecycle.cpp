@@ -66,7 +66,7 @@ engine::Task<void> MainManager::OnPauseChanged(bool paused) {
 
 void MainManager::OnApplicationQuit() {
   StorePlayTime();
-  if (auto* game = colouring::GameManager::Instance()) engine::Forget(game->SaveWork(true, false));
+  if (auto* game = colouring::GameManager::Instance()) game->StartTask(game->SaveWork(true, false));
 }
 
 // ---- soft restart ----
@@ -162,7 +162,7 @@ engine::Task<void> MainManager::SoftRestartSteps() {
   co_await engine::Until(closed);
   if (Gone()) co_return;
 
-  engine::Forget(works::CloudManager::UpdateCloud(true, false));
+  StartTask(works::CloudManager::UpdateCloud(true, false));
 }
 
 // ---- low memory ----

@@ -133,7 +133,7 @@ engine::Task<void> MainManager::ShowSplashAndLoadMenu() {
   }
   if (Gone()) co_return;
 
-  engine::Forget(SceneTools::WhiteHide(true));
+  StartTask(SceneTools::WhiteHide(true));
   co_await screenshots;
 }
 
@@ -203,7 +203,7 @@ engine::Task<void> MainManager::AskCloudAndUpdate() {
     AppData::GooglePlayGamesAvailable(**answer);
     loginAtStart = **answer;
   }
-  engine::Forget(works::CloudManager::UpdateCloud(true, loginAtStart));
+  StartTask(works::CloudManager::UpdateCloud(true, loginAtStart));
 }
 
 engine::Task<void> MainManager::RevealMenu() {
@@ -283,7 +283,7 @@ void MainManager::InitNuveAds() {
         core::DeviceTools::IsAndroid));
     platform::InitNuveAds(*ads, kind);
     m_subscriptions += ads->InterstitialWillShow.Subscribe([] { core::FpsManager::SetLow(); });
-    m_subscriptions += ads->InterstitialClosed.Subscribe([] { engine::Forget(RestoreFrameRate()); });
+    m_subscriptions += ads->InterstitialClosed.Subscribe([this] { StartTask(RestoreFrameRate()); });
   } catch (const std::exception& e) {
     DDebug::LogError(e);
   }
