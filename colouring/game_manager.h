@@ -197,8 +197,11 @@ class GameManager : public engine::Component {
   // Waits for a running save, then saves with a preview; false when the
   // controller went meanwhile.
   engine::Task<bool> SaveAfterRunningOne(bool isForce);
-  // The menu, through the scene tools' animated load.
-  void LoadMenu();
+  // The menu through the app controller with the interstitial placement
+  // ("" for none), or the scene tools' animated load without a controller.
+  void LoadMenu(const std::string& interstitialPlacement);
+  // The menu through the scene tools' animated load.
+  void LoadMenuScene();
   // Takes the preview photo (retaken a bounded number of times when too
   // small), stores it as the work's screenshot and, every few forced
   // saves, as its reminder screenshot.
