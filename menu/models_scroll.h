@@ -4,6 +4,7 @@
 // them have finished their first fill. The registrations are the current
 // App's.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -14,6 +15,9 @@ namespace menu {
 
 class ModelsScroll : public engine::Component {
  public:
+  // The page type; it chooses the grid's filter.
+  enum class Types : std::uint8_t { Undefined = 0, New = 1, Popular = 2, MyWorks = 3, InProgress = 4, Bonus = 5, Daily = 6 };
+
   ModelsScroll() = default;
   ~ModelsScroll() override;
 
