@@ -6,6 +6,7 @@
 
 #include "engine/scheduler.h"
 #include "engine/slots.h"
+#include "menu/page_tab_toggle.h"
 #include "shell/main_manager.h"
 
 namespace menu {
@@ -57,6 +58,7 @@ bool ModelsScroll::InitialWaitEnded() { return InitialWaitFlag(); }
 
 engine::Task<void> ModelsScroll::WaitAllInit() {
   InitialWaitFlag() = true;
+  if (auto* tabs = PageTabToggle::MenuTabs()) tabs->EndWait = true;
   while (shell::MainManager::Instance() && !AllInited()) {
     co_await engine::Seconds(0.15f);
   }
