@@ -69,16 +69,16 @@ class TestGameManager : public colouring::GameManager {
 
 class TestGrid : public menu::ModelsScroll {
  public:
-  void SetInited(bool v) { m_isInited = v; }
+  void SetInited(bool v) { m_initialized = v; }
   bool IsInited() const override {
     if (Script().menuGridThrows) throw std::runtime_error("grid check failed");
-    return m_isInited;
+    return m_initialized;
   }
 
  protected:
   void Awake() override {
     ModelsScroll::Awake();
-    m_isInited = Script().menuGridInited;
+    m_initialized = Script().menuGridInited;
   }
 };
 
