@@ -19,6 +19,10 @@ inline constexpr const char* kAlertToastTemplate = "TilvaneAlert";
 // The colouring scene's controller with its screen.
 inline constexpr const char* kGamePhoneTemplate = "GamePhone";
 inline constexpr const char* kGameTabletTemplate = "GameTablet";
+// The debug tools kept for the whole run: the log console, the device
+// side's log receiver.
+inline constexpr const char* kDebugConsoleTemplate = "DebugConsole";
+inline constexpr const char* kAndroidLoggerTemplate = "AndroidLogger";
 
 // Sort orders of the screen canvases: the launch screen over the white
 // overlay over the windows.
@@ -46,5 +50,6 @@ void RegisterPictureTemplates();
 void RegisterLoadingTemplates();
 void RegisterSettingsTemplates();
 void RegisterGameTemplates();
+void RegisterDebugTemplates();
 
 }  // namespace app
