@@ -7,6 +7,7 @@
 #include <mutex>
 #include <utility>
 
+#include "core/game_config.h"
 #include "debug/debug_controller.h"
 #include "engine/render/screen.h"
 #include "engine/slots.h"
@@ -88,6 +89,8 @@ void Console::Awake() {
 }
 
 void Console::OnEnable() {
+  // A release build has no console: nothing kept, no GUI pass.
+  if (const core::GameConfig* config = core::GameConfig::Instance(); config && config->IsRelease) return;
   m_logSubscription = engine::Log::SubscribeMessages(
       [sink = m_sink](engine::LogType type, const std::string& message, const std::string& stackTrace) {
         sink->Append(message, stackTrace, type);

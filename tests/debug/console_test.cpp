@@ -13,6 +13,7 @@
 
 #include "debug/console.h"
 #include "engine/log.h"
+#include "engine/slots.h"
 #include "engine/render/screen.h"
 #include "engine/ui/immediate_gui.h"
 #include "tests/debug/debug_support.h"
@@ -158,6 +159,15 @@ TEST_F(ConsoleTest, TheButtonShowsOnlyWithTheDebugTextsAndOpensTheWindowWhichRem
   controller->ClickDebugTexts();
   Frame(2);
   EXPECT_NE(ShownWindow("Console###123456"), nullptr);
+}
+
+TEST_F(DebugTest, AReleaseBuildsConsoleKeepsNothingAndRunsNoGuiPass) {
+  UseConfig(true);
+  auto* console = Keep(engine::GameObject::Create("DebugConsole"))->AddComponent<Console>();
+  engine::Log::Warning("unseen");
+  Frame(2);
+  EXPECT_TRUE(console->Logs().empty());
+  EXPECT_EQ(engine::World().Find<engine::ImmediateGui>(), nullptr);
 }
 
 TEST_F(ConsoleTest, NothingIsDrawnWithoutADebugController) {
