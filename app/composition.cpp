@@ -337,6 +337,8 @@ Game::Game(engine::App& app) {
   // The configuration first: logging reads it.
   core::GameConfig& config = engine::World().Get<RunConfig>().config;
   config = core::DefaultGameConfig();
+  // A test build files content bug reports with --content-bug-reports.
+  if (options.Extra("content-bug-reports")) config.IsTestImagesWithJira = true;
   config.Init();
 
   // The device side, before anything calls it.

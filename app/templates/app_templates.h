@@ -19,6 +19,9 @@ inline constexpr const char* kAlertToastTemplate = "TilvaneAlert";
 // The colouring scene's controller with its screen.
 inline constexpr const char* kGamePhoneTemplate = "GamePhone";
 inline constexpr const char* kGameTabletTemplate = "GameTablet";
+// The colouring scene's content bug report button (inactive; the game
+// template sets its photographer and activates it).
+inline constexpr const char* kSendJiraImageTemplate = "SendJiraImage";
 
 // Sort orders of the screen canvases: the launch screen over the white
 // overlay over the windows.
@@ -46,5 +49,6 @@ void RegisterPictureTemplates();
 void RegisterLoadingTemplates();
 void RegisterSettingsTemplates();
 void RegisterGameTemplates();
+void RegisterDebugTemplates();
 
 }  // namespace app

@@ -14,6 +14,7 @@
 #include "colouring/replay_cam.h"
 #include "colouring/ui_symbols_panel.h"
 #include "colouring/zoom_camera.h"
+#include "debug/send_jira_image.h"
 #include "engine/physics/layer_mask.h"
 #include "engine/render/camera.h"
 #include "engine/render/particles.h"
@@ -177,6 +178,12 @@ std::shared_ptr<engine::GameObject> BuildGame(const Layout& layout) {
   back->onClick.Add([self] {
     if (auto* g = self.get()) g->UIBackToMenu();
   });
+  // The tester's content bug report: it shows itself only in a test build
+  // with the tracker settings.
+  if (auto report = engine::Instantiate(kSendJiraImageTemplate, top->transform())) {
+    if (auto* sender = report->GetComponent<debug::SendJiraImage>()) sender->m_photographer = engine::Ref(photographer);
+    report->SetActive(true);
+  }
 
   // Bottom panel: the palette.
   auto bottom = engine::ui::CreateUIObject("BottomPanel", all->transform());
