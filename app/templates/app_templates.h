@@ -31,6 +31,9 @@ inline constexpr const char* kDailyMonthHeaderTemplate = "DailyMonthHeader";
 // side's log receiver.
 inline constexpr const char* kDebugConsoleTemplate = "DebugConsole";
 inline constexpr const char* kAndroidLoggerTemplate = "AndroidLogger";
+// The colouring scene's content bug report button (inactive; the game
+// template sets its photographer and activates it).
+inline constexpr const char* kSendJiraImageTemplate = "SendJiraImage";
 
 // Sort orders of the screen canvases: the launch screen over the white
 // overlay over the windows.

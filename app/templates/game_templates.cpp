@@ -16,6 +16,7 @@
 #include "colouring/zoom_camera.h"
 #include "debug/cheat_component.h"
 #include "debug/long_tap_receiver.h"
+#include "debug/send_jira_image.h"
 #include "engine/physics/layer_mask.h"
 #include "engine/render/camera.h"
 #include "engine/render/particles.h"
@@ -187,6 +188,12 @@ std::shared_ptr<engine::GameObject> BuildGame(const Layout& layout) {
     if (auto* g = self.get()) g->CheatClicked();
   });
   top->AddComponent<debug::CheatComponent>()->m_components.push_back(engine::Ref<engine::Component>(cheat));
+  // The tester's content bug report: it shows itself only in a test build
+  // with the tracker settings.
+  if (auto report = engine::Instantiate(kSendJiraImageTemplate, top->transform())) {
+    if (auto* sender = report->GetComponent<debug::SendJiraImage>()) sender->m_photographer = engine::Ref(photographer);
+    report->SetActive(true);
+  }
 
   // Bottom panel: the palette.
   auto bottom = engine::ui::CreateUIObject("BottomPanel", all->transform());
