@@ -98,6 +98,17 @@ engine::Task<void> PageTabToggle::AfterCreation() {
   }
 }
 
+PageTabToggle* PageTabToggle::Bind(TabToggles* bar, engine::GameObject* fatherOfPages, Type type) {
+  if (!bar) return nullptr;
+  engine::BuildScope scope;
+  if (type == Type::Menu) bar->WaitForIt = true;
+  auto* binding = bar->gameObject()->AddComponent<PageTabToggle>();
+  binding->tabSystem = engine::Ref(bar);
+  binding->fatherOfPages = engine::Ref(fatherOfPages);
+  binding->m_type = type;
+  return binding;
+}
+
 void PageTabToggle::SpreadButtons(TabToggles* bar, int count) {
   if (!bar || count <= 0) return;
   const auto& buttons = bar->Toggles();

@@ -117,14 +117,7 @@ menu::TabToggles* BuildTabBar(engine::Transform* parent, const std::string& name
 
 menu::PageTabToggle* BindPages(menu::TabToggles* bar, engine::GameObject* fatherOfPages,
                                menu::PageTabToggle::Type type) {
-  if (!bar) return nullptr;
-  // The main bar waits for the grids before its buttons react.
-  if (type == menu::PageTabToggle::Type::Menu) bar->WaitForIt = true;
-  auto* pages = bar->gameObject()->AddComponent<menu::PageTabToggle>();
-  pages->tabSystem = engine::Ref(bar);
-  pages->fatherOfPages = engine::Ref(fatherOfPages);
-  pages->m_type = type;
-  return pages;
+  return menu::PageTabToggle::Bind(bar, fatherOfPages, type);
 }
 
 menu::PivotScrollView* BuildPivotScroll(engine::Transform* parent, const std::string& name, Vector2 anchorMin,
