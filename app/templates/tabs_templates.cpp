@@ -54,10 +54,16 @@ menu::TabToggles::ToggleButton* BuildButton(engine::GameObject* bar, const TabSp
       button->SetTargetGraphic(hit);
       menu::SimpleTab* tab = nullptr;
       if (spec.kind == TabKind::Calendar) {
+        // A framed calendar page with today's day on it, both in the tab's colour.
         auto* calendar = go->AddComponent<menu::CalendarTab>();
+        calendar->simpleColor = look.inactiveColor;
+        calendar->highColor = look.activeColor;
         auto* icon = TabIcon(go, "", look.inactiveColor);
-        auto day = build::Stretched("Day", icon->transform());
-        calendar->_textView = engine::Ref(build::Label(day.get(), "", 40, calendar->simpleColor));
+        auto page = engine::ui::CreateUIObject("Page", icon->transform());
+        build::Rect(page.get(), {0, 0}, {1, 1}, {-12, -22}, {0, -5});
+        build::Fill(page.get(), {1, 1, 1, 1});
+        auto day = build::Stretched("Day", page->transform());
+        calendar->_textView = engine::Ref(build::Label(day.get(), "", 36, calendar->simpleColor));
         calendar->icon = engine::Ref(icon);
         tab = calendar;
       } else {

@@ -99,9 +99,15 @@ TEST_F(PageTabToggleTest, ChoicesAreRememberedPerBarAndSwitchThePages) {
 
 TEST_F(PageTabToggleTest, WithTheNewsTestOffTheNewsTabIsHiddenAndTheOthersShareTheBar) {
   TabToggles* main = MakeMain();
+  const auto& buttons = main->Toggles();
+  const auto bottomAndTop = [&](int i) {
+    engine::Vector3 corners[4];
+    static_cast<engine::ui::RectTransform*>(buttons[static_cast<std::size_t>(i)]->transform())->GetWorldCorners(corners);
+    return Vector2{corners[0].y, corners[1].y};
+  };
+  const Vector2 before = bottomAndTop(0);
   EndWait();
   Frame(3);
-  const auto& buttons = main->Toggles();
   EXPECT_FALSE(buttons[3]->gameObject()->activeSelf());
   for (int i = 0; i < 3; ++i) {
     auto* rt = static_cast<engine::ui::RectTransform*>(buttons[static_cast<std::size_t>(i)]->transform());
@@ -111,6 +117,7 @@ TEST_F(PageTabToggleTest, WithTheNewsTestOffTheNewsTabIsHiddenAndTheOthersShareT
     EXPECT_EQ(rt->anchorMin().y, 1);
     EXPECT_EQ(rt->sizeDelta(), (Vector2{0, 100}));
     EXPECT_NEAR(rt->rect().width, 1000 / 3.0f, 1e-3f);
+    EXPECT_EQ(bottomAndTop(i), before) << "the buttons keep their height and place";
   }
 }
 
