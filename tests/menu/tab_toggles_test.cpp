@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/date_time.h"
+#include "core/device_tools.h"
 #include "engine/ui/text.h"
 #include "menu/tab_buttons.h"
 #include "tabs_support.h"
@@ -144,6 +145,45 @@ TEST_F(TabTogglesTest, TheCalendarTabShowsTodayAndItsPressFeedback) {
   EXPECT_EQ(day->color(), tab->highColor) << "without a press, leaving changes nothing";
   bar->Awake_SetCurrent(0);
   EXPECT_EQ(day->color(), tab->highColor);
+}
+
+TEST_F(TabTogglesTest, TheSwitcherGivesTheBarItsPhoneOrTabletSetBeforeItsButtonsAreSetUp) {
+  for (const bool tablet : {false, true}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    core::DeviceTools::m_diagonale = tablet ? 10.0f : 5.0f;
+    TabToggles* bar = nullptr;
+    std::vector<engine::Handle<TabToggles::ToggleButton>> phone, pad;
+    {
+      engine::BuildScope scope;
+      bar = MakeBar("Bar", 0);
+      auto* switcher = bar->gameObject()->AddComponent<menu::TabTogglesSwitcher>();
+      for (int i = 0; i < 4; ++i) {
+        auto* b = MakeRect("Tab" + std::to_string(i), bar->transform());
+        b->gameObject()->AddComponent<engine::ui::Image>();
+        b->gameObject()->AddComponent<engine::ui::Button>();
+        (i < 2 ? phone : pad).push_back(engine::Ref<TabToggles::ToggleButton>(b->gameObject()->AddComponent<menu::SimpleTab>()));
+      }
+      switcher->m_togglesForPhone = phone;
+      switcher->m_togglesForTablet = pad;
+      switcher->m_tabToggles = engine::Ref(bar);
+    }
+    Frame(2);
+    const auto& chosen = tablet ? pad : phone;
+    const auto& other = tablet ? phone : pad;
+    ASSERT_EQ(bar->Toggles().size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(bar->Toggles()[i], chosen[i]);
+      EXPECT_TRUE(chosen[i]->gameObject()->activeSelf());
+      EXPECT_FALSE(other[i]->gameObject()->activeSelf());
+      EXPECT_EQ(chosen[i]->index, static_cast<int>(i)) << "set up as the bar's own";
+    }
+    int toggled = -1;
+    auto listen = bar->OnToggle.Subscribe([&](int i) { toggled = i; });
+    Tap(bar, 1);
+    EXPECT_EQ(toggled, 1);
+    engine::Destroy(bar->gameObject());
+    Frame();
+  }
 }
 
 }  // namespace
