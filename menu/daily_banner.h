@@ -87,9 +87,8 @@ class DailyBanner : public engine::Component {
 
  private:
   engine::Task<void> UpdateDataTask(bool isForce);
+  engine::Task<void> UpdateBody(bool isForce);
   void ShowSpinner(bool show);
-  // Shows a loaded preview; false when it could not be shown.
-  bool ShowPreview(const works::PreviewResult& result);
 
   bool m_started = false;
   engine::Subscriptions m_subscriptions;

@@ -13,6 +13,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,6 @@ class ModelUI : public engine::Component {
   static constexpr std::int32_t MAX_MAP_LOAD_ATTEMPS = 3;
   // Scrolling faster than this (units per second) holds a binding's load back.
   static constexpr float kMaxLoadScrollSpeed = 3000.0f;
-  // The placeholder texture that is never given back to the pools.
-  static constexpr const char* kWhiteSquareName = "white square";
 
   // Raised just before the app controller opens a cell's picture (the
   // current App's event).
@@ -64,6 +63,7 @@ class ModelUI : public engine::Component {
   // Binds the cell to a work (a null work only advances the call number).
   // With a scroll view the load waits while it moves faster than
   // kMaxLoadScrollSpeed; with isLoad the preview load starts once bound.
+  // The binding runs in the cell's tasks: the returned task may be dropped.
   engine::Task<void> SetWork(works::WorkDataPtr workData, bool showNumber, engine::ui::ScrollRect* scrollView,
                              bool isLoad);
   // With a work: retries reset, call number advanced, Reinit(isNeedReload).
@@ -87,8 +87,8 @@ class ModelUI : public engine::Component {
   void StopWait();
   // True when the cell is gone or `callCount` is not the current call.
   bool CheckLoadingOutoftime(std::int32_t callCount) const;
-  // The grid that owns the cell: remembers its type.
-  void SetModelsScroll(ModelsScroll* scroll);
+  // The type of the grid that owns the cell.
+  void SetModelsScroll(ModelsScroll::Types type) { m_modelsScrollType = type; }
   // True while a refresh runs.
   bool IsReiniting() const { return m_reininting; }
 
@@ -123,7 +123,10 @@ class ModelUI : public engine::Component {
   void OnDestroy() override;
 
  private:
+  engine::Task<void> BindTask(std::int32_t call, works::WorkDataPtr workData, bool showNumber,
+                              engine::Handle<engine::ui::ScrollRect> scroll, bool isLoad, std::shared_ptr<bool> done);
   engine::Task<void> ReinitTask(bool isNeedReload);
+  engine::Task<void> ReinitBody(bool isNeedReload);
   engine::Task<bool> Load(std::int32_t callCount, works::WorkDataPtr work, bool isNeedReload);
   void UnloadPreview();
   void ShowBadges();
