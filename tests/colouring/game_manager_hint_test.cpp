@@ -36,7 +36,7 @@ constexpr const char* kSizes = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBo
 <rect x="50" y="60" width="30" height="30" fill="#43a047"/>
 </svg>)";
 
-class HintZoomTest : public colouring_test::GameSceneTest<platform_test::PlatformTest> {
+class HintZoomTest : public colouring_test::GameSceneTest {
  protected:
   void SetUp() override {
     GameSceneTest::SetUp();

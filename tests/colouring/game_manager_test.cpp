@@ -44,7 +44,7 @@ using colouring::LayerSymbolItem;
 using works::WorkData;
 using works::WorkDataPtr;
 
-class GameManagerTest : public colouring_test::GameSceneTest<platform_test::PlatformTest> {};
+class GameManagerTest : public colouring_test::GameSceneTest {};
 
 TEST_F(GameManagerTest, ANewWorkOpensWithItsFirstColourAndTheOpenedEvent) {
   auto work = Work(25, 3);

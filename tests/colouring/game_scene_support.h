@@ -2,8 +2,7 @@
 // The colouring scene's controller in a test: a grid picture built from an
 // SVG, a work of it with a given history, and the scene's cameras, anchors
 // and controller opening that work, over the analytics hub, the data manager,
-// the reminder screenshots and the saved-works index. `Base` is the App
-// fixture underneath (the platform's, or the ads facade's).
+// the reminder screenshots and the saved-works index.
 
 #include <gtest/gtest.h>
 
@@ -61,11 +60,10 @@ inline std::shared_ptr<engine::AssetPackage> GridPackage(int pieces, int colours
   return engine::AssetPackage::LoadFromMemory(bytes, "grid");
 }
 
-template <class Base>
-class GameSceneTest : public Base {
+class GameSceneTest : public platform_test::PlatformTest {
  protected:
   void SetUp() override {
-    Base::SetUp();
+    PlatformTest::SetUp();
     engine::AssetPackage::SetBinder(&colouring::AssetImage::Bind);
     platform::GdprManager::Accepted = true;
     m_hub = engine::GameObject::Create("EventManager");
@@ -73,10 +71,10 @@ class GameSceneTest : public Base {
     m_data = engine::GameObject::Create("DataManager");
     m_data->AddComponent<catalogue::DataManager>();
     auto screenshots = platform::ScreenshotSaver::Init();
-    ASSERT_TRUE(this->frames().WaitFor([&] { return screenshots.IsCompleted(); }));
+    ASSERT_TRUE(frames().WaitFor([&] { return screenshots.IsCompleted(); }));
     m_index = std::make_shared<works::SavedWorksList>();
     auto init = m_index->Init();
-    ASSERT_TRUE(this->frames().WaitFor([&] { return init.IsCompleted(); }));
+    ASSERT_TRUE(frames().WaitFor([&] { return init.IsCompleted(); }));
     m_saved = m_index->OnWorkUpdated.Subscribe([this](const WorkDataPtr&) { ++m_saves; });
   }
   void TearDown() override {
@@ -84,9 +82,9 @@ class GameSceneTest : public Base {
     m_scene.clear();
     m_hub.reset();
     m_data.reset();
-    this->frames().RunFrames(1);
+    frames().RunFrames(1);
     m_index.reset();
-    Base::TearDown();
+    PlatformTest::TearDown();
   }
 
   // A work of a grid picture with the given history (piece keys in order).
@@ -100,24 +98,24 @@ class GameSceneTest : public Base {
 
   // The scene's cameras and anchors and the controller, opening `work`.
   GameManager* Open(const WorkDataPtr& work, const std::string& from = "library") {
-    std::shared_ptr<engine::GameObject> cameraObject = Keep(engine::GameObject::Create("GameCamera"));
+    auto cameraObject = Keep(engine::GameObject::Create("GameCamera"));
     cameraObject->transform()->SetPosition({0, 0, -10});
     auto* camera = cameraObject->AddComponent<engine::Camera>();
     camera->SetOrthographicSize(12);
     auto* zoom = cameraObject->AddComponent<colouring::ZoomCamera>();
-    std::shared_ptr<engine::GameObject> photoObject = Keep(engine::GameObject::Create("PhotoCamera"));
+    auto photoObject = Keep(engine::GameObject::Create("PhotoCamera"));
     m_photoCamera = photoObject->AddComponent<engine::Camera>();
     m_photoCamera->SetEnabled(false);
     auto* photographer = photoObject->AddComponent<colouring::PicturePhotographer>();
     photographer->m_photoCamera = engine::Ref(m_photoCamera);
     photographer->m_mainCamera = engine::Ref(camera);
-    std::shared_ptr<engine::GameObject> replayObject = Keep(engine::GameObject::Create("ReplayCamera"));
+    auto replayObject = Keep(engine::GameObject::Create("ReplayCamera"));
     replayObject->AddComponent<engine::Camera>();
     auto* replay = replayObject->AddComponent<colouring::ReplayCam>();
-    std::shared_ptr<engine::GameObject> global = Keep(engine::GameObject::CreateWith<engine::ui::RectTransform>("GlobalCenter"));
+    auto global = Keep(engine::GameObject::CreateWith<engine::ui::RectTransform>("GlobalCenter"));
     auto center = engine::GameObject::CreateWith<engine::ui::RectTransform>("Center", global->transform());
 
-    std::shared_ptr<engine::GameObject> controller = Keep(engine::GameObject::Create("GameManager"));
+    auto controller = Keep(engine::GameObject::Create("GameManager"));
     auto* game = controller->AddComponent<GameManager>();
     game->m_zoomCamera = engine::Ref(zoom);
     game->m_picturePhotographer = engine::Ref(photographer);
@@ -126,7 +124,7 @@ class GameSceneTest : public Base {
     game->m_center = engine::Ref(static_cast<engine::ui::RectTransform*>(center->transform()));
     if (beforeInit) beforeInit(*game);
     game->Init(work, from);
-    EXPECT_TRUE(this->frames().RunUntil([game] { return game->IsInited(); }, 300));
+    EXPECT_TRUE(frames().RunUntil([game] { return game->IsInited(); }, 300));
     return game;
   }
 
@@ -156,13 +154,13 @@ class GameSceneTest : public Base {
   }
   // Runs frames until every save has ended and its files were written.
   bool SavesSettle(GameManager* game) {
-    return zelvo_test::RunFramesSettled(this->frames(), this->app(), [game] { return !game->Saving(); }, 600) &&
-           zelvo_test::SettleRealWork(this->frames(), this->app());
+    return zelvo_test::RunFramesSettled(frames(), app(), [game] { return !game->Saving(); }, 600) &&
+           zelvo_test::SettleRealWork(frames(), app());
   }
   // The analytics parameters of the last event of that id ("" when none).
   std::string LastEvent(const std::string& id) const {
     std::string json;
-    for (const auto& [name, args] : this->Sent())
+    for (const auto& [name, args] : Sent())
       if (name == id) json = args;
     return json;
   }

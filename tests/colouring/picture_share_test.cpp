@@ -48,7 +48,7 @@ TEST(PictureShareDictionary, ReportsTheProgressBucketAndThePieceCount) {
   EXPECT_EQ(PictureShare::GetDictionary(nullptr).at("progress"), "0");
 }
 
-class PictureShareTest : public colouring_test::GameSceneTest<platform_test::PlatformTest> {
+class PictureShareTest : public colouring_test::GameSceneTest {
  protected:
   void SetUp() override {
     GameSceneTest::SetUp();

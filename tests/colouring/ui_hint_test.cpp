@@ -14,11 +14,16 @@
 #include "colouring/layer_symbol_item.h"
 #include "colouring/ui_symbol_animation.h"
 #include "core/app_data.h"
+#include "core/ui_widgets/widgets.h"
+#include "engine/templates.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "platform/premium_model_window.h"
+#include "shell/main_manager.h"
 #include "shell/scene_tools.h"
+#include "shell/windows_manager.h"
 #include "tests/colouring/colouring_support.h"
 #include "tests/colouring/game_scene_support.h"
 #include "tests/platform/ads_test_support.h"
@@ -29,16 +34,41 @@ using colouring::GameManager;
 using colouring::UIHint;
 using platform::PremiumModelWindowBonus;
 
-class UIHintTest : public colouring_test::GameSceneTest<ads_test::RewardedWindowsTest> {
+class UIHintTest : public colouring_test::GameSceneTest {
  protected:
   void SetUp() override {
     GameSceneTest::SetUp();
+    controller = Keep(engine::GameObject::Create("MainManager"))->AddComponent<shell::MainManager>();
+    windows = ads_test::MakeWindowsManager();
     controller->windowsManager = engine::Ref(windows);
+    // The hint offer: its collect button pays one hint without a video.
+    engine::Templates::Register(kOffer, [] {
+      auto root = engine::ui::CreateUIObject(PremiumModelWindowBonus::ClassName);
+      auto* offer = root->AddComponent<PremiumModelWindowBonus>();
+      auto button = engine::ui::CreateUIObject("WatchButton", root->transform());
+      button->AddComponent<engine::ui::Button>();
+      offer->m_buttonWithWaiting = engine::Ref(button->AddComponent<core::ButtonWithWaiting>());
+      return root;
+    });
     // The scene tools hold the event system the flight locks.
     Keep(engine::GameObject::Create("SceneTools"))->AddComponent<shell::SceneTools>()->Init();
     // Red, green, blue and yellow.
     game = Open(Work(8, 4));
     ASSERT_NE(game, nullptr);
+  }
+  void TearDown() override {
+    engine::Templates::Unregister(kOffer);
+    GameSceneTest::TearDown();
+  }
+
+  template <class T>
+  T* Top() {
+    const auto open = windows->OpenedWindows();
+    return open.empty() ? nullptr : dynamic_cast<T*>(open.back());
+  }
+  // Fake time passes in frames of 0.1 s.
+  void Pass(double seconds) {
+    for (double t = 0; t < seconds - 1e-9; t += 0.1) frames().Advance(0.1);
   }
 
   // The button as the booster page holds it; `animated` gives it its clip.
@@ -77,6 +107,10 @@ class UIHintTest : public colouring_test::GameSceneTest<ads_test::RewardedWindow
   // A flight runs: its input lock is on.
   static bool Flying() { return !shell::SceneTools::EventSystemActive(); }
 
+  static inline const std::string kOffer =
+      std::string(shell::WindowsManager::RESOURCE_FOLDER) + PremiumModelWindowBonus::ClassName;
+  shell::MainManager* controller = nullptr;
+  shell::WindowsManager* windows = nullptr;
   GameManager* game = nullptr;
 };
 
