@@ -11,6 +11,7 @@
 
 #include "app/templates/app_templates.h"
 #include "app/templates/ui_build.h"
+#include "colouring/ui_hint.h"
 #include "colouring/ui_symbol_animation.h"
 #include "colouring/ui_symbol_item.h"
 #include "colouring/ui_symbol_page.h"
@@ -43,6 +44,7 @@ constexpr const char* kSymbolPageTemplate = "SymbolPage";
 constexpr const char* kSymbolButtonTemplate = "SymbolButton";
 constexpr const char* kSymbolPointTemplate = "SymbolPoint";
 constexpr const char* kBoosterPointTemplate = "SymbolBoosterPoint";
+constexpr const char* kHintButtonTemplate = "HintButton";
 // Button slots a page is built with; a page makes more when it needs them.
 constexpr int kPageSlots = 10;
 
@@ -195,6 +197,49 @@ std::shared_ptr<engine::GameObject> BuildPoint(const char* name, const std::shar
   return root;
 }
 
+// The hint button: a ring round the selected colour's disc with its
+// number, and the counter badge at its top right.
+std::shared_ptr<engine::GameObject> BuildHintButton() {
+  const Sprites& sprites = PaletteSprites();
+  auto root = engine::ui::CreateUIObject(kHintButtonTemplate);
+  build::Rect(root.get(), {0, 0}, {1, 1});
+  auto* hint = root->AddComponent<colouring::UIHint>();
+  auto* pop = root->AddComponent<colouring::UISymbolAnimation>();
+  pop->clip = colouring::UISymbolAnimation::Clip::Pop;
+  pop->duration = 0.35f;
+
+  auto* ring = Shape("Ring", root->transform(), sprites.ring, {0.06f, 0.06f}, {0.94f, 0.94f}, build::palette::kAccent);
+  ring->SetRaycastTarget(true);
+  auto* button = root->AddComponent<engine::ui::Button>();
+  button->SetTransition(engine::ui::Selectable::Transition::None);
+  button->SetTargetGraphic(ring);
+  engine::Handle<colouring::UIHint> self = engine::Ref(hint);
+  button->onClick.Add([self] {
+    if (auto* h = self.get()) h->UIHintAction();
+  });
+  Shape("Rim", root->transform(), sprites.disc, {0.17f, 0.17f}, {0.83f, 0.83f}, {0, 0, 0, 0.12f});
+  auto* colour = Shape("SelectedColor", root->transform(), sprites.disc, {0.18f, 0.18f}, {0.82f, 0.82f});
+  auto number = engine::ui::CreateUIObject("Number", root->transform());
+  build::Rect(number.get(), {0.18f, 0.18f}, {0.82f, 0.82f});
+  auto* numberText = build::Label(number.get(), "", 64, Color::white());
+  numberText->SetRaycastTarget(false);
+
+  auto badge = engine::ui::CreateUIObject("Count", root->transform());
+  build::Rect(badge.get(), {0.62f, 0.62f}, {1.02f, 1.02f});
+  Shape("Background", badge->transform(), sprites.disc, {0, 0}, {1, 1}, build::palette::kAccent);
+  auto countObject = engine::ui::CreateUIObject("Text", badge->transform());
+  build::Rect(countObject.get(), {0, 0}, {1, 1});
+  auto* countText = build::Label(countObject.get(), "", 46, Color::white());
+  countText->SetRaycastTarget(false);
+
+  hint->m_uiCount = engine::Ref(badge.get());
+  hint->m_uiCountText = engine::Ref(countText);
+  hint->m_selectedColor = engine::Ref(colour);
+  hint->m_selectedColorNumberText = engine::Ref(numberText);
+  hint->_animation = engine::Ref(pop);
+  return root;
+}
+
 struct PanelLook {
   const char* name;
   float dotsBand;  // height of the dots' row under the strip
@@ -234,6 +279,9 @@ std::shared_ptr<engine::GameObject> BuildSymbolsPanel(const PanelLook& look) {
   build::Rect(booster.get(), {0, 0}, {0, 1});
   auto hintSlot = engine::ui::CreateUIObject("HintSlot", booster->transform());
   build::Rect(hintSlot.get(), {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 200});
+  if (auto hintButton = engine::Instantiate(kHintButtonTemplate, hintSlot->transform()))
+    panel->m_bonuses.push_back(
+        engine::Ref(static_cast<colouring::UIBonusBase*>(hintButton->GetComponent<colouring::UIHint>())));
 
   auto points = engine::ui::CreateUIObject("Points", root->transform());
   auto* pointsRect = build::Rect(points.get(), {0.5f, 0}, {0.5f, 0}, {0, look.dotsBand});
@@ -269,6 +317,7 @@ void RegisterPaletteTemplates() {
                               [] { return BuildPoint(kSymbolPointTemplate, PaletteSprites().disc, 22); });
   engine::Templates::Register(kBoosterPointTemplate,
                               [] { return BuildPoint(kBoosterPointTemplate, PaletteSprites().diamond, 26); });
+  engine::Templates::Register(kHintButtonTemplate, BuildHintButton);
   engine::Templates::Register(kSymbolsPanelPhoneTemplate,
                               [] { return BuildSymbolsPanel({kSymbolsPanelPhoneTemplate, 56, 18}); });
   engine::Templates::Register(kSymbolsPanelTabletTemplate,

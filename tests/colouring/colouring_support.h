@@ -21,6 +21,9 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/templates.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/picture_test_support.h"
+#include "works/work_data.h"
+#include "catalogue/image_info.h"
 
 namespace colouring_test {
 
@@ -197,6 +200,27 @@ inline float NumberValue(const colouring::LayerImageItem& piece, int id, float f
 }
 inline bool NumberShown(const colouring::LayerImageItem& piece) {
   return piece.NumberRenderer() && piece.NumberRenderer()->enabled();
+}
+
+}  // namespace colouring_test
+
+// ---- works of pictures drawn for a test ----
+
+namespace colouring_test {
+
+// A package of the SVG's shapes (one piece per shape), under the key "grid".
+inline std::shared_ptr<engine::AssetPackage> SvgPackage(const std::string& svg) {
+  const kit::BuiltPicture picture = package_test::BuildSvg(svg, "grid");
+  const auto bytes = engine::package::WritePackage(picture.package);
+  return engine::AssetPackage::LoadFromMemory(bytes, "grid");
+}
+
+// A new work of the package's picture.
+inline works::WorkDataPtr WorkOf(std::shared_ptr<engine::AssetPackage> package) {
+  auto info = catalogue::ImageInfo::CreateNew("grid", 1, false, 0);
+  auto work = works::WorkData::CreateNew("grid", false, "", nullptr, info);
+  EXPECT_TRUE(work->SetAssetPackage(std::move(package), nullptr));
+  return work;
 }
 
 }  // namespace colouring_test
