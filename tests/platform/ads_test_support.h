@@ -98,6 +98,20 @@ class AdsTest : public platform_test::PlatformTest {
   std::vector<std::string> recorded;
 };
 
+// An event system and a window manager with its canvas, container and camera.
+inline shell::WindowsManager* MakeWindowsManager() {
+  engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
+  auto windowsObject = engine::ui::CreateUIObject("WindowsManager");
+  windowsObject->AddComponent<engine::ui::Canvas>();
+  windowsObject->AddComponent<engine::ui::CanvasScaler>();
+  auto* windows = windowsObject->AddComponent<shell::WindowsManager>();
+  auto container = engine::ui::CreateUIObject("Container", windowsObject->transform());
+  windows->m_container = engine::Ref(container->transform());
+  windows->m_windowsCamera = engine::Ref(engine::GameObject::Create("WindowsCamera")->AddComponent<engine::Camera>());
+  windows->Init();
+  return windows;
+}
+
 // AdsTest with a window manager and the rewarded windows' templates: a
 // watch button (with its waiting state) and, on the collect window, the
 // count label.
@@ -105,15 +119,7 @@ class RewardedWindowsTest : public AdsTest {
  protected:
   void SetUp() override {
     AdsTest::SetUp();
-    engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
-    auto windowsObject = engine::ui::CreateUIObject("WindowsManager");
-    windowsObject->AddComponent<engine::ui::Canvas>();
-    windowsObject->AddComponent<engine::ui::CanvasScaler>();
-    windows = windowsObject->AddComponent<shell::WindowsManager>();
-    auto container = engine::ui::CreateUIObject("Container", windowsObject->transform());
-    windows->m_container = engine::Ref(container->transform());
-    windows->m_windowsCamera = engine::Ref(engine::GameObject::Create("WindowsCamera")->AddComponent<engine::Camera>());
-    windows->Init();
+    windows = MakeWindowsManager();
     Offer<platform::PremiumModelWindow>("premium", false, shell::BaseWindow::WindowType::PremiumModel);
     Offer<platform::PremiumModelWindowBonus>("hint", true);
     Offer<platform::PremiumModelWindowBonusX3>("hint_x3", true, shell::BaseWindow::WindowType::PremiumModelBonusX3);
