@@ -51,5 +51,6 @@ void RegisterLoadingTemplates();
 void RegisterSettingsTemplates();
 void RegisterGameTemplates();
 void RegisterCellTemplates();
+void RegisterCompletionTemplates();
 
 }  // namespace app
