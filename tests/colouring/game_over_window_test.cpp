@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/image_info.h"
+#include "catalogue/images_info.h"
 #include "colouring/game_manager.h"
 #include "colouring/game_over_window.h"
+#include "core/app_paths_config.h"
 #include "core/image_map.h"
+#include "core/local_data_manager.h"
 #include "core/sprite_map.h"
 #include "engine/log.h"
 #include "engine/render/texture.h"
@@ -222,6 +226,37 @@ TEST_F(GameOverWindowTest, TheSlideInGrowsThePreviewFromTheFullWindowIntoItsFram
   EXPECT_TRUE(window->m_top->gameObject()->activeSelf());
   EXPECT_FALSE(window->m_transitionBackground->gameObject()->activeSelf());
   EXPECT_TRUE(window->m_replayButton->gameObject()->activeSelf());
+}
+
+// The suggestions' blocks follow the candidates: catalogue pictures other
+// than the open one, tutorials and completed works.
+class SuggestionBlocksTest : public GameOverWindowTest {
+ protected:
+  void Catalogue(const std::vector<std::string>& keys) {
+    auto list = std::make_shared<catalogue::ImagesInfo::ImageList>();
+    for (const auto& key : keys) list->Images.push_back(catalogue::ImageInfo::CreateNew(key, 1, false, 0));
+    auto saved = core::LocalDataManager::SaveToLocalFileAsync(core::AppPathsConfig::ImagesFile, list);
+    ASSERT_TRUE(frames().WaitFor([&] { return saved.IsCompleted(); }));
+    ASSERT_TRUE(saved.Result());
+  }
+  static bool Shown(const engine::Handle<menu::ModelUI>& cell) { return cell->gameObject()->activeSelf(); }
+};
+
+TEST_F(SuggestionBlocksTest, TwoCellsOnAPhoneForEnoughCandidates) {
+  auto done = works::WorkData::CreateNew("done", true, "", nullptr, catalogue::ImageInfo::CreateNew("done", 1, false, 0));
+  done->History->Add(0, {0, 0, 0});
+  auto save = m_index->Save(done, true, true);
+  ASSERT_TRUE(frames().WaitFor([&] { return save.IsCompleted(); }));
+  Catalogue({"tutorial_1", "grid", "done", "a", "b", "c"});
+  GameManager* game = Open(Work(4, 2, {0, 1}));
+  GameOverWindow* window = Share(game->CurrentWorkData());
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(RunSettled([window] { return window->m_nextView->activeSelf(); }));
+  EXPECT_FALSE(window->m_haveNoImagesBlock->activeSelf());
+  EXPECT_TRUE(window->m_titleNextPictures->gameObject()->activeSelf());
+  EXPECT_TRUE(Shown(window->_modelUI1));
+  EXPECT_TRUE(Shown(window->_modelUI2));
+  EXPECT_FALSE(Shown(window->_modelUI3)) << "the third cell is the tablet's";
 }
 
 }  // namespace
