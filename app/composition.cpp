@@ -18,6 +18,7 @@
 #include "catalogue/internet_connection.h"
 #include "catalogue/server_connector.h"
 #include "colouring/asset_image.h"
+#include "colouring/game_over_window.h"
 #include "core/app_data.h"
 #include "core/app_paths_config.h"
 #include "core/device_tools.h"
@@ -282,10 +283,23 @@ void FillPictureHooks(shell::PictureHooks& hooks) {
   };
 }
 
-// The opening of pictures: the toast of the first scene, kept for the run.
-// (The completion window over a reopened unfinished picture,
-// MainManager::showPreviousWork, comes with that window.)
-void ComposeOpening() {
+// The completion window over a reopened, unfinished previous picture, in
+// its sharing mode; its preview is made once the reopening has ended.
+engine::Task<void> ShowPreviousWork(std::shared_ptr<works::WorkData> work, std::function<bool()> reloadEnded) {
+  auto* windows = shell::WindowsManager::Instance();
+  auto* window = windows ? windows->OpenWindow<colouring::GameOverWindow>() : nullptr;
+  if (!window) co_return;
+  engine::Handle<colouring::GameOverWindow> handle = engine::Ref(window);
+  auto init = window->CustomInit(std::move(work), false, false, true);
+  if (reloadEnded && !reloadEnded()) co_await engine::Until(reloadEnded);
+  if (auto* w = handle.get()) w->PrepareMainPreview(true);
+  co_await init;
+}
+
+// The opening of pictures: the toast of the first scene, kept for the run,
+// and the completion window over a reopened previous picture.
+void ComposeOpening(shell::MainManager& controller) {
+  controller.showPreviousWork = ShowPreviousWork;
   auto toast = engine::Instantiate(kAlertToastTemplate);
   if (!toast) {
     engine::Log::Error("zelvo: no alert toast; custom messages go to dialogs");
@@ -443,7 +457,7 @@ void ComposeController(shell::MainManager& controller) {
   controller.m_adsModule = platform::AdsModuleKind::Mock;
   ComposeAnalytics(controller);
   ComposeRunServices();
-  ComposeOpening();
+  ComposeOpening(controller);
 }
 
 }  // namespace app

@@ -694,24 +694,8 @@ engine::Task<void> GameManager::Finished() {
     core::SystemExtends::SafeInvoke(OnColoringComplete(), work);
   }
   if (!engine::Alive(self)) co_return;
-  if (m_isLoadedCompleted) {
-    // Under the white overlay the scene loader left up: the final preview
-    // is written, then the overlay lifts.
-    auto ready = [self] { return !engine::Alive(self) || self->m_isInited; };
-    co_await engine::Until(ready);
-    if (!engine::Alive(self)) co_return;
-    auto save = SaveWork(true, true);
-    co_await save;
-    if (!engine::Alive(self)) co_return;
-    auto hide = shell::SceneTools::WhiteHide(false);
-    co_await hide;
-    co_return;
-  }
-  auto saved = SaveAfterRunningOne(true);
-  const bool alive = co_await saved;
-  if (!alive) co_return;
-  engine::Forget(works::CloudManager::UpdateWork(work));
-  engine::Forget(platform::ScreenshotSaver::DeleteScreenshot(work->ImageID));
+  auto over = GameOver();
+  co_await over;
 }
 
 void GameManager::Unsubscribe() {

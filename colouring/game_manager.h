@@ -10,6 +10,7 @@
 // entry with a save.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/physics/layer_mask.h"
+#include "engine/render/color.h"
 #include "engine/task.h"
 #include "works/work_data.h"
 
@@ -42,6 +44,7 @@ class BaseWindow;
 namespace colouring {
 
 class AssetImage;
+class GameOverWindow;
 class LayerImageItem;
 class LayerSymbolItem;
 class PicturePhotographer;
@@ -175,6 +178,31 @@ class GameManager : public engine::Component {
   // The picture was finished: the work is marked complete at once.
   void AssetImageInstanceOnOnEnded();
 
+  // ---- the ending and the window replay (game_manager_ending.cpp) ----
+
+  // The picture is complete: the work is saved, the ending plays (for a
+  // picture finished in this scene load) and the completion window opens.
+  engine::Task<void> GameOver();
+  // Centring, slides, congratulation, paint replay and confetti; the
+  // callback marks the end of the paint replay.
+  engine::Task<void> AnimateEnding(std::function<void()> endPaintAnimationCallback);
+  // The picture and the photo camera glide onto the global centre.
+  engine::Task<void> CentrateImage();
+  // The top and bottom panels slide off the screen over UI_MOVING_TIME.
+  engine::Task<void> MoveTop();
+  engine::Task<void> MoveBottom();
+  // Confetti in up to 8 of the picture's colours, until it stops.
+  engine::Task<void> PlayConfetti();
+  // The completion window's replay: the paint replay drawn by the photo
+  // camera into the replay texture the window shows.
+  engine::Task<void> ReplayPainAnimation();
+  // The completion window opened in this scene, or null.
+  colouring::GameOverWindow* GameOverWindowPtr() const;
+  // The window replay's render texture; null before the first replay.
+  const std::shared_ptr<engine::RenderTexture>& ReplayTexture() const { return m_renderTex; }
+  // The colours the confetti throws: at most 8 of `colours`, shuffled.
+  static std::vector<engine::Color> ConfettiColours(const std::vector<engine::Color>& colours);
+
   // Raised with the work one frame after its picture was finished in this
   // scene load (never for a picture complete on entry).
   static engine::Event<works::WorkDataPtr>& OnColoringComplete();
@@ -229,6 +257,11 @@ class GameManager : public engine::Component {
   engine::Task<void> SavePreview(works::WorkDataPtr work, bool isForce);
   // The picture-finished sequence after its first frame.
   engine::Task<void> Finished();
+  // GameOver for a picture complete on entry, and for one finished here.
+  engine::Task<void> GameOverLoadedCompleted();
+  engine::Task<void> GameOverFinished();
+  // Opens the completion window into m_gameOverWindow; null without one.
+  colouring::GameOverWindow* OpenGameOverWindow();
   // History replay on open: fills the recorded pieces, drops invalid keys,
   // repairs a completed work's short history and checks every colour.
   void ReplayHistory();
@@ -247,7 +280,7 @@ class GameManager : public engine::Component {
   std::vector<LayerImageItem*> m_layerItems;
   bool m_saving = false;
   int m_savedPreviewForNotification = 0;
-  engine::Handle<shell::BaseWindow> m_gameOverWindow;
+  engine::Handle<colouring::GameOverWindow> m_gameOverWindow;
   std::vector<engine::Collider2D*> m_colliders2D;
   std::vector<engine::Collider*> m_colliders3D;
   int m_countToSave = 1;

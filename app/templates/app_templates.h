@@ -64,5 +64,6 @@ void RegisterGameTemplates();
 void RegisterCellTemplates();
 void RegisterDailyTemplates();
 void RegisterDebugTemplates();
+void RegisterCompletionTemplates();
 
 }  // namespace app

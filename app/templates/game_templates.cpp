@@ -26,6 +26,7 @@
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/layout_element.h"
+#include "shell/languaged_text.h"
 
 namespace app {
 namespace {
@@ -218,19 +219,37 @@ std::shared_ptr<engine::GameObject> BuildGame(const Layout& layout) {
   build::Rect(congratz.get(), {0.5f, 1}, {0.5f, 1}, {layout.width - 80, 160}, {0, -layout.topHeight - 120});
   auto* congratzText = build::Label(congratz.get(), "", 72, kDark);
   congratz->SetActive(false);
-  auto* stop = TextButton("StopPaintAnimation", all->transform(), "Skip", {0.5f, 0}, {300, 110},
-                          {0, layout.bottomHeight + 90});
+  // The ending canvas holds the replay's stop control.
+  auto gameOver = build::Stretched("GameOverCanvas", canvasObject->transform());
+  auto* stop = TextButton("StopPaintAnimation", gameOver->transform(), "", {0.5f, 0}, {520, 110}, {0, 150});
+  stop->gameObject()->GetComponentInChildren<engine::ui::Text>()->gameObject()->AddComponent<shell::LanguagedText>()->key =
+      shell::LocalizeKeys::replay_animation_text;
   stop->onClick.Add([self] {
     if (auto* g = self.get()) g->StopPaintAnimation(true);
   });
-  stop->gameObject()->SetActive(false);
-  auto gameOver = build::Stretched("GameOverCanvas", canvasObject->transform());
   gameOver->SetActive(false);
   auto confettiObject = engine::GameObject::Create("Confetti", root->transform());
   auto* confetti = confettiObject->AddComponent<engine::ParticleSystem>();
-  // The ending starts the confetti; until then it stays still.
+  // The ending starts the confetti; until then it stays still. One burst
+  // from a line over the top of the view, falling and spinning.
   confetti->main.playOnAwake = false;
   confetti->main.loop = false;
+  confetti->main.duration = 1.5f;
+  confetti->main.startLifetime = {2.5f, 3.5f};
+  confetti->main.startSpeed = {2.0f, 6.0f};
+  confetti->main.startSize = {0.5f, 0.9f};
+  confetti->main.aspect = 0.55f;
+  confetti->main.startRotation = {0.0f, 360.0f};
+  confetti->main.gravityModifier = 0.35f;
+  confetti->main.maxParticles = 400;
+  confetti->emission.rateOverTime = 120;
+  confetti->emission.bursts = {{0, 120}};
+  confetti->shape.shapeType = engine::ParticleSystem::ShapeType::Box;
+  confetti->shape.boxSize = {30, 0.1f, 0};
+  confetti->transform()->SetLocalRotation(engine::Quaternion::Euler(0, 0, 180));
+  confetti->motion.rotationSpeed = {-360.0f, 360.0f};
+  confetti->motion.drag = 0.4f;
+  confetti->motion.fadeOut = 0.2f;
 
   OnInterfaceLayer(canvasObject.get());
 

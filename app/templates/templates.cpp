@@ -16,6 +16,7 @@ void RegisterTemplates() {
   RegisterCellTemplates();
   RegisterDailyTemplates();
   RegisterDebugTemplates();
+  RegisterCompletionTemplates();
 }
 
 }  // namespace app
