@@ -116,7 +116,7 @@ void GameManager::Init(works::WorkDataPtr work, std::string openedFrom) {
     StartTask(InitTask());
   } else {
     DDebug::LogError("Work not choosed!");
-    LoadMenu();
+    LoadMenu("");
   }
 }
 
@@ -130,7 +130,17 @@ engine::Task<void> GameManager::InitTask() {
   }
 }
 
-void GameManager::LoadMenu() { shell::SceneTools::LoadScene(shell::BuildScene::Menu, true, true); }
+// Back to the menu through the app controller, which may show the placement's
+// interstitial first; a scene without the controller (tests) loads it directly.
+void GameManager::LoadMenu(const std::string& interstitialPlacement) {
+  if (auto* main = shell::MainManager::Instance()) {
+    main->LoadMenu(interstitialPlacement);
+    return;
+  }
+  LoadMenuScene();
+}
+
+void GameManager::LoadMenuScene() { shell::SceneTools::LoadScene(shell::BuildScene::Menu, true, true); }
 
 engine::Task<void> GameManager::InitGame() {
   auto self = engine::Ref(this);
@@ -148,7 +158,7 @@ engine::Task<void> GameManager::InitGame() {
   AssetImage* picture = copy ? copy->GetComponent<AssetImage>() : nullptr;
   if (!picture) {
     DDebug::LogError("GameManager: the picture " + work->ImageID + " could not be placed");
-    LoadMenu();
+    LoadMenuScene();
     co_return;
   }
   copy->transform()->SetPosition({ASSET_IMAGE_POSITION.x, ASSET_IMAGE_POSITION.y, 0});
@@ -181,7 +191,7 @@ engine::Task<void> GameManager::InitGame() {
   } catch (const std::exception& e) {
     DDebug::LogError(e.what());
     catalogue::DataManager::DeleteImageData(work->ImageID, false, false);
-    shell::SceneTools::LoadScene(shell::BuildScene::Menu, true, true);
+    LoadMenuScene();
     co_return;
   }
 
@@ -373,7 +383,7 @@ engine::Task<void> GameManager::BackToMenuTask() {
   const bool alive = co_await saved;
   if (!alive) co_return;
   if (m_workData && m_workData->IsBegined()) engine::Forget(works::CloudManager::UpdateWork(m_workData));
-  LoadMenu();
+  LoadMenu("gameScreen_Back_tapped");
 }
 
 // ---- play ----

@@ -137,6 +137,22 @@ class GameManager : public engine::Component {
   // The share photo through the replay camera; owned by the caller, or null.
   engine::Task<core::TexturePtr> TakeAPhoto();
 
+  // ---- hint and share ----
+
+  // The piece a hint flies to now: an unfilled piece of the selected colour,
+  // else of the first unfinished colour in display order; of those the
+  // smallest one strictly inside the screen, else the smallest. Null when
+  // every piece is filled.
+  LayerImageItem* HintTarget() const;
+  // One hint: selects the target's colour when the selected one has nothing
+  // left, then flies the camera to the target (slow movement, UI input
+  // locked until it arrives). Does nothing when every piece is filled.
+  engine::Task<void> DoHintBonus();
+  // The game screen's share control: opens the completion window in share
+  // mode (under a white overlay, after the interstitial), saves the work
+  // with its preview and reveals the window. Ignored while one runs.
+  engine::Task<void> UIShare();
+
   // ---- paint replay ----
 
   // Greys every piece and refills them in the player's order over `seconds`.
@@ -197,8 +213,11 @@ class GameManager : public engine::Component {
   // Waits for a running save, then saves with a preview; false when the
   // controller went meanwhile.
   engine::Task<bool> SaveAfterRunningOne(bool isForce);
-  // The menu, through the scene tools' animated load.
-  void LoadMenu();
+  // The menu through the app controller with the interstitial placement
+  // ("" for none), or the scene tools' animated load without a controller.
+  void LoadMenu(const std::string& interstitialPlacement);
+  // The menu through the scene tools' animated load.
+  void LoadMenuScene();
   // Takes the preview photo (retaken a bounded number of times when too
   // small), stores it as the work's screenshot and, every few forced
   // saves, as its reminder screenshot.

@@ -6,6 +6,7 @@
 
 #include "engine/scheduler.h"
 #include "engine/slots.h"
+#include "menu/page_tab_toggle.h"
 #include "works/work_data.h"
 #include "shell/main_manager.h"
 
@@ -99,6 +100,7 @@ bool ModelsScroll::InitialWaitEnded() { return InitialWaitFlag(); }
 
 engine::Task<void> ModelsScroll::WaitAllInit() {
   InitialWaitFlag() = true;
+  if (auto* tabs = PageTabToggle::MenuTabs()) tabs->EndWait = true;
   while (shell::MainManager::Instance() && !AllInited()) {
     co_await engine::Seconds(0.15f);
   }

@@ -13,7 +13,8 @@
 
 namespace platform {
 
-enum class ActionSheetResult { Restart, Continue, Delete, Cancel };
+// Photo is the completion window's share of a photograph.
+enum class ActionSheetResult { Restart, Continue, Delete, Cancel, Photo = 7 };
 
 class ActionSheetWrapper : public engine::Component {
  public:

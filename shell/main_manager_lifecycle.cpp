@@ -16,6 +16,7 @@
 #include "engine/scheduler.h"
 #include "engine/time.h"
 #include "engine/ui/canvas.h"
+#include "menu/page_tab_toggle.h"
 #include "platform/action_sheet_wrapper.h"
 #include "platform/dialog_tool_wrapper.h"
 #include "platform/nuvelo_ab_test.h"
@@ -104,6 +105,7 @@ engine::Task<void> MainManager::SoftRestartSteps() {
   platform::ActionSheetWrapper::ForceClose();
   platform::DialogToolWrapper::CloseAlert();
   platform::WrapperPlugins::CloseDialogs();
+  menu::PageTabToggle::ResetPositions();
   TilvaneAlert::HideAlertFast();
 
   auto* windows = windowsManager.get();

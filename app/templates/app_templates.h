@@ -19,6 +19,10 @@ inline constexpr const char* kAlertToastTemplate = "TilvaneAlert";
 // The colouring scene's controller with its screen.
 inline constexpr const char* kGamePhoneTemplate = "GamePhone";
 inline constexpr const char* kGameTabletTemplate = "GameTablet";
+// The picture cell of the grids, the calendar and the suggestions; today's
+// picture banner over the daily calendar.
+inline constexpr const char* kModelCellTemplate = "ModelCell";
+inline constexpr const char* kDailyBannerTemplate = "DailyBanner";
 
 // Sort orders of the screen canvases: the launch screen over the white
 // overlay over the windows.
@@ -46,5 +50,6 @@ void RegisterPictureTemplates();
 void RegisterLoadingTemplates();
 void RegisterSettingsTemplates();
 void RegisterGameTemplates();
+void RegisterCellTemplates();
 
 }  // namespace app

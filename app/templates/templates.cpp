@@ -13,6 +13,7 @@ void RegisterTemplates() {
   RegisterLoadingTemplates();
   RegisterSettingsTemplates();
   RegisterGameTemplates();
+  RegisterCellTemplates();
 }
 
 }  // namespace app

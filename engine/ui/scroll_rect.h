@@ -102,6 +102,10 @@ class ScrollRect : public UIBehaviour,
   Vector2 CalculateOffset(Vector2 delta) const;
   static float RubberDelta(float overStretching, float viewSize);
   void UpdatePrevData();
+  // Moves the position the view remembers from the previous frame along
+  // with content that a subclass moved on purpose, so the move adds no
+  // velocity to a drag.
+  void OffsetPrevPosition(Vector2 offset) { m_prevPosition += offset; }
 
   bool m_dragging = false;
   bool m_scrolling = false;
