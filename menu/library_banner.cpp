@@ -25,7 +25,7 @@ void SetHeightOf(engine::ui::RectTransform* rect, float height) {
 void SetAlpha(engine::ui::Graphic* graphic, float alpha) {
   if (!graphic) return;
   auto c = graphic->color();
-  c.a = alpha;
+  c.a = std::clamp(alpha, 0.0f, 1.0f);
   graphic->SetColor(c);
 }
 
