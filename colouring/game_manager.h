@@ -114,6 +114,11 @@ class GameManager : public engine::Component {
   // The tap test at the pointer position: fills the first unfilled piece of
   // the selected colour under it, or vibrates as a wrong tap.
   void CheckClickItem();
+  // Debug cheat: fills every unfilled piece in piece order (forced, as a
+  // cheat: no progress test, no vibration; each step recorded and counted
+  // towards the autosave), then checks every colour's progress, so the
+  // picture completes as after its last tap. Nothing without a picture.
+  void CheatClicked();
   // Fills one piece: counts it, records the history step and counts down
   // to the next autosave (see the flags).
   void TryClick(LayerImageItem* item, bool isForce, bool isCheat, bool isLoadSave, bool isAnimating);

@@ -20,13 +20,28 @@ using MessageEvent = Event<LogType, const std::string&, const std::string&>;
 // The message event of the App's world. Writers look it up under the log's
 // lock and it is destroyed under that lock, so a thread logging while the
 // App goes never reaches a dead event.
+// Removes a SubscribeMessages handler under the log's lock.
+struct LockedRemoval final : detail::EventCore {
+  MessageEvent* event = nullptr;
+  void Remove(std::uint64_t id) override {
+    std::lock_guard lock(LogMutex());
+    if (event) event->Remove(id);
+  }
+};
+
 struct MessageSlot {
   std::unique_ptr<MessageEvent> event = std::make_unique<MessageEvent>();
+  std::shared_ptr<LockedRemoval> removal = [this] {
+    auto r = std::make_shared<LockedRemoval>();
+    r->event = event.get();
+    return r;
+  }();
   MessageSlot() = default;
   MessageSlot(const MessageSlot&) = delete;
   MessageSlot& operator=(const MessageSlot&) = delete;
   ~MessageSlot() {
     std::lock_guard lock(LogMutex());
+    removal->event = nullptr;
     event.reset();
   }
 };
@@ -62,6 +77,13 @@ const char* LogTypeName(LogType type) {
 
 Event<LogType, const std::string&, const std::string&>& Log::OnMessage() {
   return *World().Get<MessageSlot>().event;
+}
+
+Subscription Log::SubscribeMessages(MessageHandler handler) {
+  std::lock_guard lock(LogMutex());
+  MessageSlot& slot = World().Get<MessageSlot>();
+  const auto id = slot.event->Add(std::move(handler));
+  return Subscription(std::weak_ptr<detail::EventCore>(slot.removal), id);
 }
 
 void Log::Write(LogType type, std::string_view message, std::string_view stackTrace) {

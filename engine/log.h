@@ -2,6 +2,7 @@
 // The engine's log: levels, a message event, and stderr by default:
 // warnings and errors as they happen, every line when verbose.
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -22,6 +23,11 @@ class Log {
   // the process has one. Handlers run under the log's lock: they must not
   // log themselves. Logging works from any thread, with or without an App.
   static Event<LogType, const std::string&, const std::string&>& OnMessage();
+  // Subscribes to OnMessage under the log's lock, and unsubscribes under it
+  // when the subscription ends: for handlers that must not be called once
+  // their subscription has ended while other threads log.
+  using MessageHandler = std::function<void(LogType, const std::string&, const std::string&)>;
+  static Subscription SubscribeMessages(MessageHandler handler);
 
   static void Write(LogType type, std::string_view message, std::string_view stackTrace = {});
   static void Info(std::string_view message) { Write(LogType::Log, message); }

@@ -23,6 +23,10 @@ inline constexpr const char* kGameTabletTemplate = "GameTablet";
 // picture banner over the daily calendar.
 inline constexpr const char* kModelCellTemplate = "ModelCell";
 inline constexpr const char* kDailyBannerTemplate = "DailyBanner";
+// The daily page's calendar (a stretched scroll view with today's banner
+// at the top) and its month header.
+inline constexpr const char* kDailyCalendarTemplate = "DailyCalendar";
+inline constexpr const char* kDailyMonthHeaderTemplate = "DailyMonthHeader";
 
 // Sort orders of the screen canvases: the launch screen over the white
 // overlay over the windows.
@@ -51,5 +55,6 @@ void RegisterLoadingTemplates();
 void RegisterSettingsTemplates();
 void RegisterGameTemplates();
 void RegisterCellTemplates();
+void RegisterDailyTemplates();
 
 }  // namespace app

@@ -14,6 +14,7 @@ void RegisterTemplates() {
   RegisterSettingsTemplates();
   RegisterGameTemplates();
   RegisterCellTemplates();
+  RegisterDailyTemplates();
 }
 
 }  // namespace app

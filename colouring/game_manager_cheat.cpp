@@ -1,0 +1,7 @@
+#include "colouring/game_manager.h"
+
+namespace colouring {
+
+void GameManager::CheatClicked() {}
+
+}  // namespace colouring
