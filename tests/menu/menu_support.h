@@ -183,6 +183,12 @@ class MenuTest : public works_test::WorksTest {
     return inited;
   }
 
+  // True once the grid's first cell took the work it was given (the cells
+  // of this build bind and load their works).
+  static bool CellsBind(ModelsScroll* grid) {
+    return !grid->Pairs().empty() && !grid->Pairs()[0]->models().empty() && grid->Pairs()[0]->models()[0]->Work();
+  }
+
   // The picture keys the live rows' cells are bound to, by list index
   // (empty where no cell shows that index).
   static std::vector<std::string> Bound(ModelsScroll* grid) {
