@@ -51,7 +51,7 @@ class GridBench : public menu_test::MenuTest {
     UntilInited(grid, 5000);
   }
   void Stop() { TearDown(); }
-  void Frame() { frames().RunFrames(1); }
+  void Frame() { frames_->RunFrames(1); }
 
   menu_test::FilteredGrid* grid = nullptr;
 };
