@@ -135,8 +135,10 @@ class ModelsScroll : public engine::Component {
 
   bool IsNeedTop();
   bool IsNeedBottom();
-  void Decrement(bool fill);
-  void Increment(bool fill);
+  engine::Task<void> Decrement(bool fill);
+  engine::Task<void> Increment(bool fill);
+  engine::Task<void> ScrollPass();
+  engine::Task<void> OnToggleTask(float value);
   void DecPair();
   void IncPair();
 

@@ -22,6 +22,11 @@ class PairUI : public engine::Component {
   const std::vector<engine::Handle<ModelUI>>& models() const { return m_models; }
   void SetModels(std::vector<engine::Handle<ModelUI>> models) { m_models = std::move(models); }
 
+  // The list row the row is placed at, and the one its cells were last
+  // bound for (-1: moved without binding).
+  int m_row = 0;
+  int m_filledRow = -1;
+
  protected:
   void Awake() override;
 

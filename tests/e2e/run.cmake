@@ -5,10 +5,15 @@
 # on its "# expect: TEXT" lines; any other script must end with exit 0.
 # A script with a sibling SCRIPT.next goes on in a second run of zelvo over
 # the same data folder once the first has ended: a restart of the app.
+# A script named *.tablet.script plays the tablet (--tablet).
+set(DEVICE)
+if(SCRIPT MATCHES "\\.tablet\\.script$")
+  set(DEVICE --tablet)
+endif()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/data")
 execute_process(
-  COMMAND "${ZELVO}" --headless --data-dir "${WORK}/data" --assets-dir "${ASSETS}" --script "${SCRIPT}"
+  COMMAND "${ZELVO}" --headless --data-dir "${WORK}/data" --assets-dir "${ASSETS}" --script "${SCRIPT}" ${DEVICE}
   WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
 if(SCRIPT MATCHES "\\.fail\\.script$")
@@ -31,7 +36,7 @@ elseif(NOT rc EQUAL 0)
 endif()
 if(EXISTS "${SCRIPT}.next" AND NOT SCRIPT MATCHES "\\.fail\\.script$")
   execute_process(
-    COMMAND "${ZELVO}" --headless --data-dir "${WORK}/data" --assets-dir "${ASSETS}" --script "${SCRIPT}.next"
+    COMMAND "${ZELVO}" --headless --data-dir "${WORK}/data" --assets-dir "${ASSETS}" --script "${SCRIPT}.next" ${DEVICE}
     WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   message("${out}${err}")
   if(NOT rc EQUAL 0)
