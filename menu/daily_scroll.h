@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalogue/image_info.h"
+#include "catalogue/images_info.h"
 #include "core/date_time.h"
 #include "engine/event.h"
 #include "engine/object.h"
@@ -33,6 +34,8 @@ class DailyScroll : public ModelsScroll {
   static constexpr float kParkedY = 20000;
   // The gap above a header that follows an open month's rows.
   static constexpr float kMonthGap = 38.5f;
+  static constexpr float kCatalogueRetrySeconds = 0.1f;
+  static constexpr int kCatalogueAttempts = 100;
 
   DailyScroll();
   ~DailyScroll() override;
@@ -106,6 +109,9 @@ class DailyScroll : public ModelsScroll {
   PageTabToggle::Months CollapsedMonths() const;
   engine::Task<void> CheckTodayAsync();
   engine::Task<void> RecycleAsync();
+  // The catalogue; asked for again every kCatalogueRetrySeconds, at most
+  // kCatalogueAttempts times (null then, with an error logged).
+  engine::Task<catalogue::ImagesInfoPtr> GetCatalogue();
   // The world heights of the root canvas's top and bottom edges, and the
   // row height.
   void ReadLayout();
