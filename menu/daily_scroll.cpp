@@ -12,6 +12,7 @@
 #include "core/ddebug.h"
 #include "engine/scheduler.h"
 #include "engine/templates.h"
+#include "engine/ui/aspect_ratio_fitter.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/layout_element.h"
 #include "engine/ui/rect_transform.h"
@@ -512,8 +513,11 @@ float DailyScroll::CheckForPreviousPosition() {
 void DailyScroll::ReadLayout() {
   auto* view = PivotScroll();
   auto* content = view ? view->content() : nullptr;
-  if (content) m_cell = content->rect().width / Ratio();
-  if (!(m_cell > 0)) m_cell = 1;
+  if (content) m_cell = content->rect().width / RowRatio();
+  if (!(m_cell >= 1)) {
+    core::DDebug::LogError("DailyScroll: the content of " + gameObject()->name() + " has no width");
+    m_cell = 1;
+  }
   auto* canvas = GetComponentInParent<engine::ui::Canvas>();
   if (canvas) canvas = canvas->rootCanvas();
   if (auto* rt = canvas ? engine::ui::RectTransform::Of(canvas->transform()) : nullptr) {
@@ -522,6 +526,20 @@ void DailyScroll::ReadLayout() {
     m_bottom = corners[0].y;
     m_top = corners[1].y;
   }
+}
+
+float DailyScroll::RowRatio() {
+  if (m_rowRatio <= 0) {
+    // Read from a row of the pool (made now, if need be, and left free).
+    PairUI* row = nullptr;
+    for (const auto& list : {&_freePairs, &_activePairs})
+      for (const auto& pair : *list)
+        if (!row) row = pair.get();
+    if (!row && (row = GetPair())) FreePair(row);
+    auto* fitter = row ? row->GetComponent<engine::ui::AspectRatioFitter>() : nullptr;
+    m_rowRatio = fitter && fitter->aspectRatio() > 0 ? fitter->aspectRatio() : Ratio();
+  }
+  return m_rowRatio;
 }
 
 void DailyScroll::PlaceRow(PairUI* pair, float topY) {
@@ -591,9 +609,14 @@ PairUI* DailyScroll::GetPair() {
       if (object) engine::Destroy(object.get());
       return nullptr;
     }
+    if (auto* rect = pair->rect()) {
+      rect->SetAnchors({0, 1}, {1, 1});
+      rect->SetPivot({0.5f, 1});
+    }
     for (const auto& cell : pair->models())
-      if (auto* c = cell.get()) c->SetModelsScroll(this);
+      if (auto* c = cell.get()) c->m_modelsScrollType = m_type;
   }
+  if (auto* rect = pair->rect()) rect->SetSizeDelta({0, m_cell});
   pair->gameObject()->SetActive(true);
   return pair;
 }

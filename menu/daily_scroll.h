@@ -116,12 +116,15 @@ class DailyScroll : public ModelsScroll {
   // row height.
   void ReadLayout();
   void PlaceRow(PairUI* pair, float topY);
+  // The row template's width-to-height ratio, read from a row.
+  float RowRatio();
 
   core::DateTime m_todayDate;
   int m_lastIndex = 0;
   // Advanced whenever the map is rebuilt or its positions change.
   std::uint64_t m_mapVersion = 0;
   float m_headerHeight = -1;
+  float m_rowRatio = -1;
 
   // The pools: free rows (the grid's own ring, _pairs, stays empty), rows
   // in use, free headers.

@@ -17,7 +17,7 @@ namespace app {
 namespace {
 
 constexpr float kHeaderHeight = 132;
-constexpr float kBannerHeight = 760;
+constexpr float kBannerHeight = 568;
 const engine::Color kMonthInk{0.20f, 0.17f, 0.36f, 1};
 const engine::Color kCountInk{0.52f, 0.50f, 0.62f, 1};
 
@@ -74,9 +74,10 @@ std::shared_ptr<engine::GameObject> BuildCalendar() {
   scroll->horizontal = false;
   scroll->movementType = engine::ui::ScrollRect::MovementType::Elastic;
 
+  // The banner keeps its own place at the top; the calendar's sections
+  // start below it and its margins.
   auto banner = engine::Instantiate(kDailyBannerTemplate, content->transform());
   if (banner) {
-    TopRow(banner.get(), kBannerHeight);
     auto* le = banner->GetComponent<engine::ui::LayoutElement>();
     if (!le) le = banner->AddComponent<engine::ui::LayoutElement>();
     le->SetPreferredHeight(kBannerHeight);
