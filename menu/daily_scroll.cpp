@@ -68,11 +68,6 @@ DailyScroll::~DailyScroll() = default;
 
 void DailyScroll::Start() {
   SubscribeToEvents();
-  if (auto* banner = m_banner.get()) {
-    auto* le = banner->GetComponent<engine::ui::LayoutElement>();
-    auto* rt = engine::ui::RectTransform::Of(banner->transform());
-    SetBannerSize(le && le->preferredHeight() > 0 ? le->preferredHeight() : (rt ? rt->rect().height : 0));
-  }
   ReadLayout();
 }
 
@@ -201,6 +196,14 @@ engine::Task<void> DailyScroll::UpdateList(float normalizedPosition) {
   // wait for it.
   m_initialized = true;
   OnUpdated.Invoke();
+  // The first layout of the screen may come after this placement.
+  StartTask(RefreshView());
+}
+
+engine::Task<void> DailyScroll::RefreshView() {
+  co_await engine::NextFrame();
+  ReadView();
+  OnScroll();
 }
 
 void DailyScroll::MakeMap(const std::vector<catalogue::ImageInfoPtr>& list) {
@@ -511,6 +514,11 @@ float DailyScroll::CheckForPreviousPosition() {
 }
 
 void DailyScroll::ReadLayout() {
+  if (auto* banner = m_banner.get()) {
+    auto* le = banner->GetComponent<engine::ui::LayoutElement>();
+    auto* rt = engine::ui::RectTransform::Of(banner->transform());
+    SetBannerSize(le && le->preferredHeight() > 0 ? le->preferredHeight() : (rt ? rt->rect().height : 0));
+  }
   auto* view = PivotScroll();
   auto* content = view ? view->content() : nullptr;
   if (content) m_cell = content->rect().width / RowRatio();
@@ -518,6 +526,10 @@ void DailyScroll::ReadLayout() {
     core::DDebug::LogError("DailyScroll: the content of " + gameObject()->name() + " has no width");
     m_cell = 1;
   }
+  ReadView();
+}
+
+void DailyScroll::ReadView() {
   auto* canvas = GetComponentInParent<engine::ui::Canvas>();
   if (canvas) canvas = canvas->rootCanvas();
   if (auto* rt = canvas ? engine::ui::RectTransform::Of(canvas->transform()) : nullptr) {

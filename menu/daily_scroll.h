@@ -115,6 +115,10 @@ class DailyScroll : public ModelsScroll {
   // The world heights of the root canvas's top and bottom edges, and the
   // row height.
   void ReadLayout();
+  // The world heights of the root canvas's top and bottom edges.
+  void ReadView();
+  // Reads the view's edges again next frame and recycles.
+  engine::Task<void> RefreshView();
   void PlaceRow(PairUI* pair, float topY);
   // The row template's width-to-height ratio, read from a row.
   float RowRatio();

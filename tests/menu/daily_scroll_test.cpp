@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -187,6 +188,7 @@ struct MapCase {
   std::function<void(menu::ImageList&)> tweak;
   const char* layout;
   const char* today;
+  friend void PrintTo(const MapCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DailyMapTest : public DailyScrollTest, public ::testing::WithParamInterface<MapCase> {};
