@@ -1,5 +1,6 @@
 #include "app/composition.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <filesystem>
@@ -32,6 +33,7 @@
 #include "engine/package/asset_package.h"
 #include "engine/task.h"
 #include "engine/render/graphics.h"
+#include "engine/scene_manager.h"
 #include "engine/scheduler.h"
 #include "engine/slots.h"
 #include "engine/templates.h"
@@ -315,6 +317,21 @@ void FillSettingsHooks(shell::SettingsHooks& hooks) {
   hooks.setClipboard = [](const std::string& text) { native::ShareModule::SystemClipboard(text); };
 }
 
+// --test-scene NAME: a developer test scene, loaded once the app is up (its
+// window manager and texts ready); an unknown name is logged.
+engine::Task<void> LoadTestSceneWhenReady(std::string name) {
+  const auto& names = TestSceneNames();
+  if (core::IsReleaseBuild() || std::find(names.begin(), names.end(), name) == names.end()) {
+    engine::Log::Error("zelvo: no test scene " + name);
+    co_return;
+  }
+  co_await engine::Until([] {
+    auto* controller = shell::MainManager::Instance();
+    return controller && controller->IsInited();
+  });
+  engine::SceneManager::Get().LoadScene(name);
+}
+
 // A run cannot go on without its data folder (the App logged why it could
 // not be made) or its assets folder.
 bool FoldersUsable(engine::App& app) {
@@ -337,6 +354,8 @@ Game::Game(engine::App& app) {
   // The configuration first: logging reads it.
   core::GameConfig& config = engine::World().Get<RunConfig>().config;
   config = core::DefaultGameConfig();
+  // A test build files content bug reports with --content-bug-reports.
+  if (options.Extra("content-bug-reports")) config.IsTestImagesWithJira = true;
   config.Init();
 
   // The device side, before anything calls it.
@@ -398,6 +417,7 @@ Game::Game(engine::App& app) {
   RegisterScenes();
   // The launch screen opens "Initializing" itself.
   engine::Instantiate(kSplashScreenTemplate);
+  if (const auto scene = options.Extra("test-scene")) engine::Forget(LoadTestSceneWhenReady(*scene));
   m_started = true;
 }
 

@@ -5,6 +5,7 @@
 // pass, which opens a movable window listing the messages in the colour of
 // their type with Clear, Show Stack, Collapse and Only Errors under them.
 // One lives for the whole run (Inst), on an object kept across scene loads.
+// In a release build it keeps nothing and draws nothing.
 
 #include <cstddef>
 #include <cstdint>

@@ -364,6 +364,9 @@ const CommandLineOption kOptions[] = {
     {"--cloud-dir", "DIR", "the saved-games cloud account folder (default: cloud/ of the data folder)", AddExtra},
     {"--tablet", nullptr, "play a tablet: a tablet-sized window or headless frame", AddExtra},
     {"--phone", nullptr, "play a phone: a phone-sized window or headless frame", AddExtra},
+    {"--content-bug-reports", nullptr, "test builds: the colouring scene's content bug report (needs the tracker settings)",
+     AddExtra},
+    {"--test-scene", "NAME", "test builds: load the developer test scene NAME once the app is up", AddExtra},
     {"--verbose", nullptr, "log every line to stderr (default: warnings and errors)", SetVerbose},
     {"--help", nullptr, "print this help and exit (also -h)", ShowHelp},
 };

@@ -98,6 +98,17 @@ engine::Task<void> PageTabToggle::AfterCreation() {
   }
 }
 
+PageTabToggle* PageTabToggle::Bind(TabToggles* bar, engine::GameObject* fatherOfPages, Type type) {
+  if (!bar) return nullptr;
+  engine::BuildScope scope;
+  if (type == Type::Menu) bar->WaitForIt = true;
+  auto* binding = bar->gameObject()->AddComponent<PageTabToggle>();
+  binding->tabSystem = engine::Ref(bar);
+  binding->fatherOfPages = engine::Ref(fatherOfPages);
+  binding->m_type = type;
+  return binding;
+}
+
 void PageTabToggle::SpreadButtons(TabToggles* bar, int count) {
   if (!bar || count <= 0) return;
   const auto& buttons = bar->Toggles();
@@ -107,11 +118,15 @@ void PageTabToggle::SpreadButtons(TabToggles* bar, int count) {
     auto* button = buttons[static_cast<std::size_t>(i)].get();
     auto* rt = button ? dynamic_cast<engine::ui::RectTransform*>(button->transform()) : nullptr;
     if (!rt) continue;
-    const engine::Vector2 size = rt->sizeDelta();
-    const engine::Vector2 position = rt->anchoredPosition();
+    // The height and vertical place on screen stay as they are, whatever
+    // the vertical anchors were.
+    const float height = rt->rect().height;
+    auto* parent = dynamic_cast<engine::ui::RectTransform*>(rt->parent());
+    const float top = parent ? parent->rect().yMax() : 0;
+    const float pivotY = rt->localPosition().y;
     rt->SetAnchors({static_cast<float>(i) / n, 1}, {static_cast<float>(i + 1) / n, 1});
-    rt->SetSizeDelta({0, size.y});
-    rt->SetAnchoredPosition({0, position.y});
+    rt->SetSizeDelta({0, height});
+    rt->SetAnchoredPosition({0, pivotY - top});
   }
 }
 

@@ -63,6 +63,11 @@ class PageTabToggle : public engine::Component {
   // Subscribed to the bar's OnToggle.
   void OnToggle(int index);
 
+  // Puts a binding of `bar` to the children of fatherOfPages on the bar's
+  // object (a main bar waits for the grids before its buttons react).
+  // Inside a BuildScope it wakes with the scope, its fields set.
+  static PageTabToggle* Bind(TabToggles* bar, engine::GameObject* fatherOfPages, Type type);
+
   // Spreads the first `count` buttons of a bar evenly over its width.
   static void SpreadButtons(TabToggles* bar, int count);
 

@@ -1,8 +1,10 @@
 #pragma once
 // Page dots for a VarnetScrollRect: one dot per page (none with fewer than
-// two pages), copied from a template dot; the current page's dot is opaque,
-// the others half transparent, all in the current page's colour.
+// two pages), each made from the dot template under this object; the
+// current page's dot is opaque, the others half transparent, all in the
+// current page's colour.
 
+#include <string>
 #include <vector>
 
 #include "engine/event.h"
@@ -17,8 +19,8 @@ class VarnetScrollRect;
 class PageVisualPoints : public engine::Component {
  public:
   engine::Handle<VarnetScrollRect> _varnetScrollRect;
-  // The dot template (hidden itself; copies go next to it).
-  engine::Handle<engine::GameObject> _point;
+  // The name of the dot's template (a graphic).
+  std::string _point;
   // One colour per page.
   std::vector<engine::Color> Colors;
 

@@ -64,13 +64,12 @@ void PivotScrollView::KeepContentStill() {
     OffsetPrevPosition(offset);
   }
 
-  // A relayout that made the content jump under a drag is undone.
+  // A relayout that made the content jump under a drag is undone. The
+  // drag's start stays where it is: it still matches the content put back,
+  // so the next step of the drag goes on from there without the jump.
   if (m_draggingCustom && m_previusSizeDelayer > 0) {
     const engine::Vector2 jump = c->anchoredPosition() - m_prevPosition;
-    if (jump.magnitude() > kJump) {
-      SetContentStartPosition(contentStartPosition() - jump);
-      c->SetAnchoredPosition(m_prevPosition);
-    }
+    if (jump.magnitude() > kJump) c->SetAnchoredPosition(m_prevPosition);
   }
 
   m_prevPosition = c->anchoredPosition();

@@ -7,19 +7,9 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
+#include "menu/graphic_alpha.h"
 
 namespace menu {
-namespace {
-
-void SetAlpha(engine::ui::Graphic* graphic, float alpha) {
-  if (!graphic) return;
-  engine::Color c = graphic->color();
-  c.a = std::clamp(alpha, 0.0f, 1.0f);
-  graphic->SetColor(c);
-}
-
-}  // namespace
-
 // ---- ScrollEnableIfNeed ----
 
 engine::ui::ScrollRect* ScrollEnableIfNeed::ScrollView() {

@@ -9,6 +9,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
+#include "menu/graphic_alpha.h"
 #include "menu/page_tab_toggle.h"
 #include "menu/tab_toggles.h"
 #include "shell/localization_manager.h"
@@ -17,17 +18,6 @@
 #include "shell/windows_manager.h"
 
 namespace menu {
-namespace {
-
-void SetAlpha(engine::ui::Graphic* graphic, float alpha) {
-  if (!graphic) return;
-  engine::Color c = graphic->color();
-  c.a = std::clamp(alpha, 0.0f, 1.0f);
-  graphic->SetColor(c);
-}
-
-}  // namespace
-
 void TopPanel::Start() {
   if (auto* button = m_settingsButton.get()) m_subscriptions += button->onClick.Subscribe([this] { OnClickSettingsHandler(); });
   if (auto* bar = m_tabSystem.get()) m_subscriptions += bar->OnToggle.Subscribe([this](int index) { OnToggleHandler(index); });

@@ -83,14 +83,19 @@ class VarnetScrollRect : public engine::ui::ScrollRect, public engine::ui::IPoin
   void Update() override;
 
  private:
+  bool IsHorizontalView() const;
   float Width(int i) const;
   float Height(int i) const;
+  float Spacing() const;
+  float OwnWidth() const;
   float ConvertDelta(float delta) const;
+  float AxisDelta(const PointerEventData& eventData) const;
   engine::Vector2 ContentPosition() const;
+  float AxisPosition() const;
   void MoveContent(float along);
   void StepMove(float distance);
-  engine::Task<void> StepMoveSteps(float distance);
-  engine::Task<void> MoveToIndexSteps(int index);
+  engine::Task<void> StepMoveSteps(float distance, int generation);
+  engine::Task<void> MoveToIndexSteps(int index, int generation);
 
   std::vector<engine::Handle<engine::ui::RectTransform>> m_list;
   int m_currentElement = -1;
@@ -101,8 +106,9 @@ class VarnetScrollRect : public engine::ui::ScrollRect, public engine::ui::IPoin
   float m_screenWidth = 0;
   float m_rectHeight = 0;
   float m_startDragPos = 0;
-  float m_lastDelta = 0;
   bool m_inverted = false;
+  // Advanced by every new move; a move that sees another one started ends.
+  int m_moveGeneration = 0;
 };
 
 }  // namespace menu

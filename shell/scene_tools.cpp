@@ -64,7 +64,9 @@ void SceneTools::OnEngineSceneLoaded() {
   const int index = engine::SceneManager::Get().GetActiveScene().buildIndex;
   auto loaded = SceneFromIndex(index);
   if (!loaded) {
-    DDebug::LogError("SceneTools: loaded a scene outside the build list, index " + std::to_string(index));
+    // Scenes registered after the build list are the developer test scenes.
+    if (index >= kBuildSceneCount) DDebug::Log("SceneTools: loaded a test scene, index " + std::to_string(index));
+    else DDebug::LogError("SceneTools: loaded a scene outside the build list, index " + std::to_string(index));
     return;
   }
   PreviousActiveScene = ActiveScene;

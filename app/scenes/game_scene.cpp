@@ -4,6 +4,7 @@
 #include "app/scenes/scenes.h"
 #include "app/templates/app_templates.h"
 #include "colouring/game_installer.h"
+#include "debug/debug_controller.h"
 #include "engine/object.h"
 
 namespace app {
@@ -13,6 +14,7 @@ void BuildGameScene() {
   auto* component = installer->AddComponent<colouring::GameInstaller>();
   component->m_gameManager = kGamePhoneTemplate;
   component->m_gameManagerIpad = kGameTabletTemplate;
+  engine::GameObject::Create("DebugController")->AddComponent<debug::DebugController>();
 }
 
 }  // namespace app

@@ -37,6 +37,9 @@ void BuildInitializingScene() {
   if (tools) main->m_sceneTools = engine::Ref(tools->GetComponent<shell::SceneTools>());
   if (windows) main->windowsManager = engine::Ref(windows->GetComponent<shell::WindowsManager>());
   ComposeController(*main);
+
+  engine::Instantiate(kDebugConsoleTemplate);
+  engine::Instantiate(kAndroidLoggerTemplate);
 }
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/scenes/scenes.h"
 #include "app/templates/app_templates.h"
+#include "debug/debug_controller.h"
 #include "engine/object.h"
 #include "engine/render/camera.h"
 #include "shell/menu_starter.h"
@@ -16,6 +17,7 @@ void BuildMenuScene() {
   auto* starter = cameraObject->AddComponent<shell::MenuStarter>();
   starter->m_menuPhone = kMenuPhoneTemplate;
   starter->m_menuIpad = kMenuTabletTemplate;
+  engine::GameObject::Create("DebugController")->AddComponent<debug::DebugController>();
 }
 
 }  // namespace app

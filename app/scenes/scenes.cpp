@@ -24,6 +24,7 @@ void RegisterScenes() {
       engine::Log::Error("scene " + std::string(shell::SceneName(entry.scene)) + " registered at build index " +
                          std::to_string(index));
   }
+  RegisterTestScenes();
 }
 
 }  // namespace app

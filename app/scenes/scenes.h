@@ -2,6 +2,9 @@
 // The app's scenes, registered in build order: "Initializing", "Menu",
 // "Game", "Empty", "Tutorial".
 
+#include <string>
+#include <vector>
+
 namespace app {
 
 void RegisterScenes();
@@ -12,5 +15,10 @@ void BuildMenuScene();
 void BuildGameScene();
 void BuildEmptyScene();
 void BuildTutorialScene();
+
+// The developer test scenes (app/scenes/test_scenes.cpp), after the game's
+// own; none in a release build.
+void RegisterTestScenes();
+const std::vector<std::string>& TestSceneNames();
 
 }  // namespace app

@@ -27,6 +27,13 @@ inline constexpr const char* kDailyBannerTemplate = "DailyBanner";
 // at the top) and its month header.
 inline constexpr const char* kDailyCalendarTemplate = "DailyCalendar";
 inline constexpr const char* kDailyMonthHeaderTemplate = "DailyMonthHeader";
+// The debug tools kept for the whole run: the log console, the device
+// side's log receiver.
+inline constexpr const char* kDebugConsoleTemplate = "DebugConsole";
+inline constexpr const char* kAndroidLoggerTemplate = "AndroidLogger";
+// The colouring scene's content bug report button (inactive; the game
+// template sets its photographer and activates it).
+inline constexpr const char* kSendJiraImageTemplate = "SendJiraImage";
 
 // Sort orders of the screen canvases: the launch screen over the white
 // overlay over the windows.
@@ -56,5 +63,6 @@ void RegisterSettingsTemplates();
 void RegisterGameTemplates();
 void RegisterCellTemplates();
 void RegisterDailyTemplates();
+void RegisterDebugTemplates();
 
 }  // namespace app

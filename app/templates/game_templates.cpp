@@ -14,6 +14,9 @@
 #include "colouring/replay_cam.h"
 #include "colouring/ui_symbols_panel.h"
 #include "colouring/zoom_camera.h"
+#include "debug/cheat_component.h"
+#include "debug/long_tap_receiver.h"
+#include "debug/send_jira_image.h"
 #include "engine/physics/layer_mask.h"
 #include "engine/render/camera.h"
 #include "engine/render/particles.h"
@@ -177,6 +180,20 @@ std::shared_ptr<engine::GameObject> BuildGame(const Layout& layout) {
   back->onClick.Add([self] {
     if (auto* g = self.get()) g->UIBackToMenu();
   });
+  // Debug tools: a long press on the top panel flips the console's button;
+  // the cheat fills the picture, shown only where the cheat is on.
+  top->AddComponent<debug::LongTapReceiver>()->type = debug::LongTapReceiver::TypeObject::ShareWindow;
+  auto* cheat = TextButton("CheatButton", top->transform(), "Fill", {1, 0.5f}, {200, 120}, {-140, 0});
+  cheat->onClick.Add([self] {
+    if (auto* g = self.get()) g->CheatClicked();
+  });
+  top->AddComponent<debug::CheatComponent>()->m_components.push_back(engine::Ref<engine::Component>(cheat));
+  // The tester's content bug report: it shows itself only in a test build
+  // with the tracker settings.
+  if (auto report = engine::Instantiate(kSendJiraImageTemplate, top->transform())) {
+    if (auto* sender = report->GetComponent<debug::SendJiraImage>()) sender->m_photographer = engine::Ref(photographer);
+    report->SetActive(true);
+  }
 
   // Bottom panel: the palette.
   auto bottom = engine::ui::CreateUIObject("BottomPanel", all->transform());

@@ -11,6 +11,8 @@
 #include "app/templates/app_templates.h"
 #include "app/templates/ui_build.h"
 #include "core/game_config.h"
+#include "debug/debug_controller.h"
+#include "debug/long_tap_receiver.h"
 #include "engine/templates.h"
 #include "engine/ui/button.h"
 #include "engine/ui/content_size_fitter.h"
@@ -231,6 +233,8 @@ std::shared_ptr<GameObject> BuildSettingsWindow(const Device& device, const std:
   window->m_separatorTemplate = kSettingsSeparatorTemplate;
 
   auto* header = Header(page, LocalizeKeys::library_more_tab);
+  // A long press on the header flips the debug log view.
+  header->AddComponent<debug::LongTapReceiver>()->type = debug::LongTapReceiver::TypeObject::SettingsWindow;
   window->m_closeButton = engine::Ref(HeaderButton(header, "CloseButton", true, "×"));
   Transform* list = ScrollList(page);
 
@@ -278,6 +282,9 @@ std::shared_ptr<GameObject> BuildSettingsWindow(const Device& device, const std:
     OnClick(ButtonRow("TestBonusImages", list, {}, "Test bonus pictures"), window,
             &shell::SettingsWindow::UIGetTestBonusImages);
     OnClick(ButtonRow("TestCrash", list, {}, "Test crash report"), window, &shell::SettingsWindow::UITestFabricCrash);
+    ButtonRow("ClearPrefs", list, {}, "Clear preferences")->onClick.Add([] {
+      if (auto* controller = debug::DebugController::Instance()) controller->ClearPrefs();
+    });
   }
   window->m_transformContainer = engine::Ref(list);
   return root;

@@ -15,6 +15,7 @@ void RegisterTemplates() {
   RegisterGameTemplates();
   RegisterCellTemplates();
   RegisterDailyTemplates();
+  RegisterDebugTemplates();
 }
 
 }  // namespace app

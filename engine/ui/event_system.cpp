@@ -7,6 +7,7 @@
 #include "engine/time.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/immediate_gui.h"
 #include "engine/ui/detail/ui_system.h"
 
 namespace engine::ui {
@@ -44,6 +45,11 @@ GameObject* CommonRoot(GameObject* a, GameObject* b) {
     for (GameObject* y = b; y; y = y->parent())
       if (x == y) return x;
   return nullptr;
+}
+
+bool GuiCovers(Vector2 position) {
+  const ImmediateGui* gui = World().Find<ImmediateGui>();
+  return gui && gui->Covers(position);
 }
 
 }  // namespace
@@ -234,6 +240,9 @@ void EventSystem::Process() {
     const bool pressed = t.phase == TouchPhase::Began;
     const bool cancelled = t.phase == TouchPhase::Canceled;
     const bool released = cancelled || t.phase == TouchPhase::Ended;
+    // A touch that comes down on a window of the immediate-mode GUI is the
+    // GUI's until it lifts.
+    if (pressed && !GetPointerData(t.fingerId) && GuiCovers(t.position)) continue;
     bool created = false;
     std::shared_ptr<Pointer> p = GetPointer(t.fingerId, created);
     if (created && !pressed) {

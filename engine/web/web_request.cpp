@@ -28,6 +28,13 @@ namespace web {
 struct Transfer {
   std::string url;  // the current address: the request's, then each redirect's
   bool head = false;
+  bool post = false;
+  std::vector<std::string> requestHeaders;  // "Name: value"
+  std::vector<std::uint8_t> upload;
+  std::string uploadType;
+  std::vector<WebRequest::FormFile> form;
+  curl_slist* headerList = nullptr;  // worker thread: the easy handle's parts
+  curl_mime* mime = nullptr;
   std::uint64_t maxBytes = 0;
   std::vector<std::string> allowedHosts;
   int redirects = 0;
@@ -54,6 +61,15 @@ std::string Trim(std::string_view s) {
 }
 
 std::string OverLimit(std::uint64_t limit) { return "Reply over " + std::to_string(limit) + " bytes"; }
+
+// Frees what an easy handle used for the request's headers and form, once
+// the handle is cleaned up.
+void ReleaseParts(Transfer& t) {
+  if (t.headerList) curl_slist_free_all(t.headerList);
+  t.headerList = nullptr;
+  if (t.mime) curl_mime_free(t.mime);
+  t.mime = nullptr;
+}
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -128,6 +144,7 @@ class Worker {
       curl_multi_remove_handle(m_multi, easy);
       curl_easy_cleanup(easy);
       t->easy = nullptr;
+      ReleaseParts(*t);
       EndAborted(*t);
     }
     m_active.clear();
@@ -205,15 +222,42 @@ class Worker {
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
     if (t->head) curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    if (t->post) SetPost(e, *t);
+    for (const std::string& header : t->requestHeaders) t->headerList = curl_slist_append(t->headerList, header.c_str());
+    if (t->headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
     if (curl_multi_add_handle(m_multi, e) != CURLM_OK) {
       t->easy = nullptr;
       curl_easy_cleanup(e);
+      ReleaseParts(*t);
       t->code = CURLE_FAILED_INIT;
       t->done.store(true, std::memory_order_release);
       Decrement();
       return;
     }
     m_active.emplace(e, t);
+  }
+
+  // The body of a POST: its bytes, or the multipart form of its files.
+  static void SetPost(CURL* e, Transfer& t) {
+    // The whole body goes at once: no "Expect: 100-continue" round trip.
+    t.headerList = curl_slist_append(t.headerList, "Expect:");
+    if (!t.form.empty()) {
+      t.mime = curl_mime_init(e);
+      for (const WebRequest::FormFile& file : t.form) {
+        curl_mimepart* part = curl_mime_addpart(t.mime);
+        curl_mime_name(part, file.field.c_str());
+        curl_mime_filename(part, file.fileName.c_str());
+        curl_mime_type(part, file.contentType.c_str());
+        curl_mime_data(part, reinterpret_cast<const char*>(file.data.data()), file.data.size());
+      }
+      curl_easy_setopt(e, CURLOPT_MIMEPOST, t.mime);
+      return;
+    }
+    curl_easy_setopt(e, CURLOPT_POST, 1L);
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.upload.size()));
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.upload.empty() ? "" : reinterpret_cast<const char*>(t.upload.data()));
+    if (!t.uploadType.empty())
+      t.headerList = curl_slist_append(t.headerList, ("Content-Type: " + t.uploadType).c_str());
   }
 
   void End(CURL* e, CURLcode code) {
@@ -226,9 +270,10 @@ class Worker {
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
     char* location = nullptr;
     if (code == CURLE_OK && status >= 300 && status < 400) curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &location);
-    const std::string redirect = location ? location : "";
+    const std::string redirect = location && !t->post ? location : "";
     curl_easy_cleanup(e);
     t->easy = nullptr;
+    ReleaseParts(*t);
     t->status = status;
     t->code = code;
     if (!redirect.empty() && !t->abort.load(std::memory_order_relaxed)) {
@@ -415,6 +460,22 @@ std::shared_ptr<WebRequest> WebRequest::Head(std::string url) {
   return std::make_shared<WebRequest>(Method::Head, std::move(url));
 }
 
+std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::vector<std::uint8_t> body,
+                                             std::string contentType) {
+  auto request = std::make_shared<WebRequest>(Method::Post, std::move(url));
+  request->m_upload = std::move(body);
+  request->m_uploadType = std::move(contentType);
+  return request;
+}
+std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::string_view body, std::string contentType) {
+  return Post(std::move(url), std::vector<std::uint8_t>(body.begin(), body.end()), std::move(contentType));
+}
+std::shared_ptr<WebRequest> WebRequest::PostForm(std::string url, std::vector<FormFile> files) {
+  auto request = std::make_shared<WebRequest>(Method::Post, std::move(url));
+  request->m_form = std::move(files);
+  return request;
+}
+
 WebRequest::WebRequest(Method method, std::string url) : m_method(method), m_url(std::move(url)) {}
 
 WebRequest::~WebRequest() {
@@ -438,6 +499,11 @@ void WebRequest::Send() {
   m_transfer = std::make_shared<web::Transfer>();
   m_transfer->url = m_url;
   m_transfer->head = m_method == Method::Head;
+  m_transfer->post = m_method == Method::Post;
+  m_transfer->upload = std::move(m_upload);
+  m_transfer->uploadType = std::move(m_uploadType);
+  m_transfer->form = std::move(m_form);
+  for (const auto& [name, value] : m_requestHeaders) m_transfer->requestHeaders.push_back(name + ": " + value);
   m_transfer->maxBytes = m_maxBytes;
   m_transfer->allowedHosts = m_allowedHosts;
   std::shared_ptr<web::Worker> worker = web::CurrentWorker();
@@ -452,6 +518,30 @@ void WebRequest::SetAllowedHosts(std::vector<std::string> hosts) {
     else for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!host.empty()) m_allowedHosts.push_back(std::move(host));
   }
+}
+
+bool WebRequest::SetRequestHeader(std::string name, std::string value) {
+  const bool nameOk = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return std::isalnum(u) || std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+  });
+  const bool valueOk = std::none_of(value.begin(), value.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u < 0x20 && c != '\t') || u == 0x7f;
+  });
+  if (!nameOk || !valueOk) {
+    Log::Error("WebRequest: header " + web::LogExcerpt(name, 60) + " refused: " +
+               (nameOk ? "its value holds a control character" : "not a plain header name"));
+    return false;
+  }
+  for (auto& [key, old] : m_requestHeaders) {
+    if (strcasecmp(key.c_str(), name.c_str()) == 0) {
+      old = std::move(value);
+      return true;
+    }
+  }
+  m_requestHeaders.emplace_back(std::move(name), std::move(value));
+  return true;
 }
 
 void WebRequest::Finish(Result result, std::string error) {

@@ -1,6 +1,6 @@
 #pragma once
-// engine::WebRequest: one HTTP GET or HEAD (or a file:// read) run by the
-// engine's web worker, a single thread driving libcurl's multi interface.
+// engine::WebRequest: one HTTP GET, HEAD or POST (or a file:// read) run by
+// the engine's web worker, a single thread driving libcurl's multi interface.
 //
 //   auto request = engine::WebRequest::Get(url);
 //   request->SetTimeout(4);
@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/scheduler.h"
@@ -36,11 +37,25 @@ class Worker;
 
 class WebRequest {
  public:
-  enum class Method { Get, Head };
+  enum class Method { Get, Head, Post };
   enum class Result { InProgress, Success, ConnectionError, ProtocolError };
+
+  // One file part of a multipart form.
+  struct FormFile {
+    std::string field;        // the part's name
+    std::string fileName;
+    std::string contentType;
+    std::vector<std::uint8_t> data;
+  };
 
   static std::shared_ptr<WebRequest> Get(std::string url);
   static std::shared_ptr<WebRequest> Head(std::string url);
+  // A POST of `body` as `contentType`. A POST never follows a redirect: a
+  // 3xx answer ends it as it is.
+  static std::shared_ptr<WebRequest> Post(std::string url, std::vector<std::uint8_t> body, std::string contentType);
+  static std::shared_ptr<WebRequest> Post(std::string url, std::string_view body, std::string contentType);
+  // A POST of a multipart form ("multipart/form-data") of file parts.
+  static std::shared_ptr<WebRequest> PostForm(std::string url, std::vector<FormFile> files);
 
   WebRequest(Method method, std::string url);
   ~WebRequest();
@@ -65,6 +80,12 @@ class WebRequest {
   // kMaxRedirects redirects are followed, to http or https only; any other
   // fails with a connection error naming the reason.
   void SetAllowedHosts(std::vector<std::string> hosts);
+
+  // A header sent with the request (a later one of the same name replaces
+  // it). A name that is not a plain token, or a value with a line break or
+  // another control character, is refused (logged without the value, which
+  // may be a secret) and false returned. Set before Send.
+  bool SetRequestHeader(std::string name, std::string value);
 
   // Hands the request to the worker. Only http, https and file addresses are
   // fetched; anything else fails at once with a connection error. A second
@@ -124,6 +145,10 @@ class WebRequest {
   int m_timeout = 0;
   std::uint64_t m_maxBytes = 0;
   std::vector<std::string> m_allowedHosts;  // "host:port", lower case
+  std::vector<std::pair<std::string, std::string>> m_requestHeaders;
+  std::vector<std::uint8_t> m_upload;       // a POST's body
+  std::string m_uploadType;                 // its content type
+  std::vector<FormFile> m_form;             // a multipart POST's parts
   bool m_sent = false;
   bool m_done = false;
   double m_startTime = 0;

@@ -26,6 +26,7 @@
 #include "engine/templates.h"
 #include "engine/time.h"
 #include "engine/ui/rect_transform.h"
+#include "menu/page_tab_toggle.h"
 #include "native/class_names.h"
 #include "native/desktop_host.h"
 #include "shell/base_window.h"
@@ -173,8 +174,12 @@ TEST_F(Lifecycle, ALongAbsenceRestartsSoftlyToTheMenuOnce) {
     if (scene == shell::BuildScene::Menu) ++menuLoads;
   });
   engine::LogCapture log;
+  menu::PageTabToggle::lastPage = 2;
+  menu::PageTabToggle::lastContainerName = std::string("NewGrid");
   Away(61.0);
   EXPECT_TRUE(main->IsShowingSplash()) << "the restart runs when the resume is announced";
+  EXPECT_EQ(menu::PageTabToggle::lastPage, 0) << "the menu's remembered page is forgotten";
+  EXPECT_EQ(menu::PageTabToggle::lastContainerName.Ref(), "");
   EXPECT_EQ(seen, (std::vector<std::string>{"paused", "resumed"}));
   EXPECT_NE(engine::GameObject::Find(app::kSplashCanvasTemplate), nullptr);
   EXPECT_TRUE(ads->IsBannerHidden());

@@ -17,7 +17,10 @@
 #include "app/composition.h"
 #include "app/templates/app_templates.h"
 #include "core/app_data.h"
+#include "debug/debug_controller.h"
+#include "debug/long_tap_receiver.h"
 #include "engine/object.h"
+#include "engine/player_prefs.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -133,6 +136,28 @@ TEST_P(SettingsBoot, TheWindowsComeFromTheirTemplatesAndReachTheDeviceSide) {
   Shot("about");
   about->m_doneButton->Press();
   EXPECT_FALSE(windows->IsHasOpened());
+}
+
+TEST_P(SettingsBoot, TheHeadersLongPressFlipsTheLogViewAndADeveloperRowClearsThePreferences) {
+  shell::WindowsManager* windows = Boot();
+  ASSERT_NE(windows, nullptr);
+  auto* settings = windows->OpenWindow<shell::SettingsWindow>();
+  ASSERT_NE(settings, nullptr);
+  debug::DebugController* controller = debug::DebugController::Instance();
+  ASSERT_NE(controller, nullptr) << "the menu scene has its debug controller";
+  auto* header = Child<debug::LongTapReceiver>(settings, "Header");
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->type, debug::LongTapReceiver::TypeObject::SettingsWindow);
+  engine::ui::PointerEventData press;
+  header->OnPointerDown(press);
+  frames().Advance(1.5);
+  header->OnPointerUp(press);
+  EXPECT_TRUE(controller->EnableLogView);
+  EXPECT_FALSE(controller->EnableDebugTexts);
+
+  engine::PlayerPrefs::SetInt("settings-test", 1);
+  Child<engine::ui::Button>(settings, "ClearPrefs")->Press();
+  EXPECT_FALSE(engine::PlayerPrefs::HasKey("settings-test"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, SettingsBoot, ::testing::Values("phone", "tablet"));

@@ -29,6 +29,7 @@
 #include "shell/base_window.h"
 #include "shell/windows_manager.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/windows_support.h"
 
 namespace colouring_test {
 
@@ -76,14 +77,7 @@ class CameraTest : public zelvo_test::AppTest {
   }
 
   void BuildWindowsManager() {
-    auto object = engine::ui::CreateUIObject("WindowsManager");
-    object->AddComponent<engine::ui::Canvas>()->SetSortingOrder(50);
-    object->AddComponent<engine::ui::CanvasScaler>();
-    auto* windows = object->AddComponent<shell::WindowsManager>();
-    auto container = engine::ui::CreateUIObject("Container", object->transform());
-    windows->m_container = engine::Ref(container->transform());
-    auto cameraObject = engine::GameObject::Create("WindowsCamera");
-    windows->m_windowsCamera = engine::Ref(cameraObject->AddComponent<engine::Camera>());
+    auto* windows = zelvo_test::MakeWindowsManager();
     windows->Init();
   }
   static shell::WindowsManager& Windows() { return *shell::WindowsManager::Instance(); }

@@ -293,6 +293,35 @@ TEST_F(GameManagerTest, ATapFillsTheUnfilledPieceOfTheSelectedColourUnderThePoin
   EXPECT_EQ(game->Picture()->ItemsColoredCount(), 1) << "a filled piece is not counted again";
 }
 
+// The debug cheat on a half-coloured picture: every remaining piece once,
+// each colour's count up to its pieces, and the picture completes.
+TEST_F(GameManagerTest, TheCheatFillsTheRestOfThePictureOnceAndCompletesIt) {
+  auto work = Work(6, 2);
+  GameManager* game = Open(work);
+  int completed = 0;
+  auto s = GameManager::OnColoringComplete().Subscribe([&](const WorkDataPtr&) { ++completed; });
+  TapNext(game);
+  TapNext(game);
+  ASSERT_EQ(game->Picture()->ItemsColoredCount(), 2);
+  // Without the cheat on (a release build) nothing happens.
+  config.CheatColoring = false;
+  game->CheatClicked();
+  EXPECT_EQ(game->Picture()->ItemsColoredCount(), 2);
+  config.CheatColoring = true;
+  game->CheatClicked();
+  for (LayerImageItem* piece : Pieces(game)) EXPECT_TRUE(piece->IsComplete);
+  EXPECT_EQ(game->Picture()->ItemsColoredCount(), 6);
+  for (const auto& symbol : game->Picture()->GetSymbols()) {
+    EXPECT_EQ(symbol->ItemsColored(), symbol->ItemsAllCount());
+    EXPECT_TRUE(symbol->IsComplete);
+  }
+  std::vector<int> keys = HistoryKeys(*work);
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<int>{0, 1, 2, 3, 4, 5})) << "each piece's step once";
+  EXPECT_TRUE(work->Completed);
+  EXPECT_TRUE(frames().RunUntil([&] { return completed == 1; }, 10));
+}
+
 // The first fill saves with a preview, the next nine do not, the eleventh does.
 TEST_F(GameManagerTest, AutosaveAfterTheFirstFillAndEveryTenthWithPreviewAndReminder) {
   auto work = Work(64, 1);

@@ -28,6 +28,7 @@
 #include "engine/time.h"
 #include "engine/testing/frame_driver.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/windows_support.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
@@ -138,14 +139,7 @@ class ShellSceneTest : public ::testing::Test {
     es->AddComponent<engine::ui::EventSystem>();
     engine::DontDestroyOnLoad(es.get());
 
-    auto windowsObject = engine::ui::CreateUIObject("WindowsManager");
-    windowsObject->AddComponent<engine::ui::Canvas>()->SetSortingOrder(50);
-    windowsObject->AddComponent<engine::ui::CanvasScaler>();
-    auto* windows = windowsObject->AddComponent<shell::WindowsManager>();
-    auto container = engine::ui::CreateUIObject("Container", windowsObject->transform());
-    windows->m_container = engine::Ref(container->transform());
-    auto cameraObject = engine::GameObject::Create("WindowsCamera");
-    windows->m_windowsCamera = engine::Ref(cameraObject->AddComponent<engine::Camera>());
+    zelvo_test::MakeWindowsManager();
   }
 
   // Loads "Initializing" at once and sets up what the app controller would.

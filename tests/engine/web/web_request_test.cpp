@@ -358,3 +358,21 @@ TEST(WebHostOfTest, HostAndPortOfHttpAddresses) {
   EXPECT_EQ(engine::web::HostOf("file:///etc/passwd"), "");
   EXPECT_EQ(engine::web::HostOf("not an address"), "");
 }
+
+namespace {
+
+TEST_F(WebRequestTest, RequestHeadersRefuseLineBreaksAndAPostFollowsNoRedirect) {
+  auto r = WebRequest::Post(m_host.BaseUrl() + "moved", std::string_view(), "text/plain");
+  EXPECT_TRUE(r->SetRequestHeader("X-Token", "a b\tc"));
+  EXPECT_FALSE(r->SetRequestHeader("X-Token", "ok\r\nX-Evil: 1"));
+  EXPECT_FALSE(r->SetRequestHeader("Bad Name", "value"));
+  EXPECT_FALSE(r->SetRequestHeader("", "value"));
+  m_host.SetRedirect("moved", m_host.BaseUrl() + "target");
+  m_host.SetFile("target", "here");
+  ASSERT_TRUE(SendAndWait(*r));
+  EXPECT_EQ(r->responseCode(), 302);
+  EXPECT_EQ(m_host.Count("moved", "POST"), 1);
+  EXPECT_EQ(m_host.Count("target"), 0);
+}
+
+}  // namespace
