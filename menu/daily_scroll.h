@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalogue/image_info.h"
+#include "catalogue/images_info.h"
 #include "core/date_time.h"
 #include "engine/event.h"
 #include "engine/object.h"
@@ -33,6 +34,8 @@ class DailyScroll : public ModelsScroll {
   static constexpr float kParkedY = 20000;
   // The gap above a header that follows an open month's rows.
   static constexpr float kMonthGap = 38.5f;
+  static constexpr float kCatalogueRetrySeconds = 0.1f;
+  static constexpr int kCatalogueAttempts = 100;
 
   DailyScroll();
   ~DailyScroll() override;
@@ -106,16 +109,26 @@ class DailyScroll : public ModelsScroll {
   PageTabToggle::Months CollapsedMonths() const;
   engine::Task<void> CheckTodayAsync();
   engine::Task<void> RecycleAsync();
+  // The catalogue; asked for again every kCatalogueRetrySeconds, at most
+  // kCatalogueAttempts times (null then, with an error logged).
+  engine::Task<catalogue::ImagesInfoPtr> GetCatalogue();
   // The world heights of the root canvas's top and bottom edges, and the
   // row height.
   void ReadLayout();
+  // The world heights of the root canvas's top and bottom edges.
+  void ReadView();
+  // Reads the view's edges again next frame and recycles.
+  engine::Task<void> RefreshView();
   void PlaceRow(PairUI* pair, float topY);
+  // The row template's width-to-height ratio, read from a row.
+  float RowRatio();
 
   core::DateTime m_todayDate;
   int m_lastIndex = 0;
   // Advanced whenever the map is rebuilt or its positions change.
   std::uint64_t m_mapVersion = 0;
   float m_headerHeight = -1;
+  float m_rowRatio = -1;
 
   // The pools: free rows (the grid's own ring, _pairs, stays empty), rows
   // in use, free headers.

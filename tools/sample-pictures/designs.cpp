@@ -594,7 +594,7 @@ std::vector<Design> AllDesigns() {
       {"zv_rosette", "Rosette", {"Geometric"}, 38, -1, false, true, true, 870, 0, Rosette},
       {"zv_daisies", "Daisies", {"Floral"}, 36, -1, false, false, true, 910, 0, Daisies},
       {"zv_cat", "Ginger Cat", {"Animals"}, 34, -1, false, false, true, 990, 0, Cat},
-      {"zv_hexblocks", "Tumbling Blocks", {"Geometric"}, 7, 7, false, true, false, 640, 0, HexBlocks},
+      {"zv_hexblocks", "Tumbling Blocks", {"Geometric"}, 36, 36, false, true, false, 640, 0, HexBlocks},
       {"zv_tulips", "Tulips", {"Floral"}, 4, 4, false, false, false, 720, 0, Tulips},
       {"zv_koi", "Koi Pond", {"Animals"}, 1, 1, false, true, false, 800, 0, Koi},
       {"zv_owl", "Night Owl", {"Animals"}, 0, 0, false, false, false, 850, 0, Owl},
