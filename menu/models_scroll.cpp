@@ -58,7 +58,10 @@ bool& InitialWaitFlag() { return TheRegistry().initialWaitEnded; }
 bool AllInited() {
   auto& grids = Grids();
   std::erase_if(grids, [](const Grid& g) { return !engine::Alive(g.owner); });
-  return std::all_of(grids.begin(), grids.end(), [](const Grid& g) { return !g.isInited || g.isInited(); });
+  // A grid hidden by its tab before its first list (its pages are switched
+  // while the menu is built) fills when it is shown; it does not hold the wait.
+  return std::all_of(grids.begin(), grids.end(),
+                     [](const Grid& g) { return !g.isInited || !g.owner->isActiveAndEnabled() || g.isInited(); });
 }
 
 // Clears a single-flight flag of a grid when the operation ends, however it
@@ -234,7 +237,7 @@ void ModelsScroll::InstantiatePairs() {
       rect->SetPivot({0.5f, 1});
     }
     for (const auto& cell : pair->models())
-      if (auto* c = cell.get()) c->SetModelsScroll(this);
+      if (auto* c = cell.get()) c->SetModelsScroll(m_type);
     row->SetActive(false);
     _pairs.push_back(engine::Ref(pair));
     return pair;

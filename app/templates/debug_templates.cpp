@@ -20,7 +20,7 @@ const engine::Color kReportColour{0.85f, 0.22f, 0.2f, 1};
 
 std::shared_ptr<engine::GameObject> BuildSendJiraImage() {
   auto root = engine::ui::CreateUIObject("SendJiraImage");
-  build::Rect(root.get(), {1, 0.5f}, {1, 0.5f}, {120, 120}, {-320, 0});
+  build::Rect(root.get(), {1, 0.5f}, {1, 0.5f}, {120, 120}, {-540, 0});
   build::Fill(root.get(), kReportColour);
   auto* button = root->AddComponent<engine::ui::Button>();
   auto* relay = root->AddComponent<shell::PointerRelay>();

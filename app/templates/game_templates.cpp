@@ -181,10 +181,17 @@ std::shared_ptr<engine::GameObject> BuildGame(const Layout& layout) {
   back->onClick.Add([self] {
     if (auto* g = self.get()) g->UIBackToMenu();
   });
+  // Share: the completion window in share mode, at any progress.
+  auto* share = TextButton("ShareButton", top->transform(), "Share", {1, 0.5f}, {200, 120}, {-130, 0});
+  share->gameObject()->GetComponentInChildren<engine::ui::Text>()->gameObject()->AddComponent<shell::LanguagedText>()->key =
+      shell::LocalizeKeys::share;
+  share->onClick.Add([self] {
+    if (auto* g = self.get()) g->StartTask(g->UIShare());
+  });
   // Debug tools: a long press on the top panel flips the console's button;
   // the cheat fills the picture, shown only where the cheat is on.
   top->AddComponent<debug::LongTapReceiver>()->type = debug::LongTapReceiver::TypeObject::ShareWindow;
-  auto* cheat = TextButton("CheatButton", top->transform(), "Fill", {1, 0.5f}, {200, 120}, {-140, 0});
+  auto* cheat = TextButton("CheatButton", top->transform(), "Fill", {1, 0.5f}, {200, 120}, {-350, 0});
   cheat->onClick.Add([self] {
     if (auto* g = self.get()) g->CheatClicked();
   });

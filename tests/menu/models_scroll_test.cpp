@@ -46,7 +46,7 @@ TEST_F(ModelsScrollTest, LaysTheListOutInARingOfRowsThatCoversTheScreen) {
   EXPECT_FLOAT_EQ(grid->CellHeight(), 540);
   ASSERT_EQ(grid->Pairs().size(), 5u);
   EXPECT_FLOAT_EQ(grid->PivotScroll()->content()->rect().height, 540 * 13 + 6);
-  if (!CellsBind(grid)) GTEST_SKIP() << "the cells of this build do not bind works";
+  ASSERT_TRUE(CellsBind(grid)) << "the cells bind their works";
   const auto keys = PictureKeys(25);
   const auto bound = Bound(grid);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(bound[i], keys[i]) << i;
@@ -103,7 +103,7 @@ TEST_F(ModelsScrollTest, ParkedRowsAreHiddenAndTheirCellsHoldNoTexture) {
   auto* grid = MakeGrid<FilteredGrid>("Grid", ModelsScroll::Types::New);
   ASSERT_TRUE(UntilInited(grid));
   Pump([] { return false; }, 3);
-  if (!CellsBind(grid)) GTEST_SKIP() << "the cells of this build do not bind works";
+  ASSERT_TRUE(CellsBind(grid)) << "the cells bind their works";
   // Every cell holds a preview texture.
   for (const auto& pair : grid->Pairs())
     for (const auto& cell : pair->models()) {
@@ -224,7 +224,7 @@ TEST_F(ModelsScrollTest, TheFirstClickIsMarkedOnlyWhileTheNewPageIsShown) {
   Pump([] { return false; }, 3);
   // The popular page is shown, the new page hidden.
   fresh->gameObject()->SetActive(false);
-  if (!CellsBind(popular)) GTEST_SKIP() << "the cells of this build do not bind works";
+  ASSERT_TRUE(CellsBind(popular)) << "the cells bind their works";
   auto* fromPopular = popular->Pairs()[0]->models()[1].get();
   ASSERT_TRUE(fromPopular->Work());
   ModelUI::OnBeforeLoadLevel().Invoke(fromPopular);
