@@ -215,6 +215,8 @@ engine::Task<ImagesInfoPtr> DataManager::GetImages(bool server) {
       m_needServerRefresh = true;
     }
     if (!AppData::IsNewEmbeddedImagesUpdated_v2()) {
+      // Nothing stored and no built-in list to look for: start an empty one.
+      if (!m_imagesInfo) m_imagesInfo = ImagesInfo::CreateNew();
       std::int64_t n = static_cast<std::int64_t>(config.EmbedIds.size());
       std::vector<ImageInfoPtr> added;
       for (const auto& e : config.EmbedIds) {

@@ -32,7 +32,7 @@ engine::Task<void> GameManager::UIShare() {
     co_await interstitial;
     if (!engine::Alive(self)) co_return;
   }
-  shell::WindowsManager* windows = main ? main->windowsManager.get() : nullptr;
+  shell::WindowsManager* windows = shell::WindowsManager::Instance();
   GameOverWindow* window = windows ? windows->OpenWindow<GameOverWindow>() : nullptr;
   if (!window) {
     core::DDebug::LogError("GameManager: the completion window cannot be opened");

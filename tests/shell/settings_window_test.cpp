@@ -273,6 +273,9 @@ TEST_F(SettingsTest, TheContentResetReloadsEveryGridBehindLockedInputAndRestores
   };
   AppData::HideCompleted(false);
   auto* w = OpenSettings();
+  // A grid reloads itself when it is first enabled; count the reset's alone.
+  a->reloads = 0;
+  b->reloads = 0;
   w->Help_HowToPlay();
   EXPECT_TRUE(cleared);
   EXPECT_TRUE(AppData::HideCompleted()) << "flipped while the content reloads";
