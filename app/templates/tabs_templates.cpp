@@ -39,21 +39,21 @@ engine::ui::Image* TabIcon(engine::GameObject* button, const std::string& glyph,
   return image;
 }
 
-menu::TabToggles::ToggleButton* BuildButton(engine::GameObject* bar, const TabSpec& spec, int index, int count,
+menu::TabToggles::ToggleButton* BuildButton(engine::GameObject* bar, const TabEntry& entry, int index, int count,
                                             const TabBarLook& look) {
-  auto object = engine::ui::CreateUIObject(spec.name, bar->transform());
+  auto object = engine::ui::CreateUIObject(entry.name, bar->transform());
   const float from = static_cast<float>(index) / count, to = static_cast<float>(index + 1) / count;
   build::Rect(object.get(), {from, 0}, {to, 1});
   auto* go = object.get();
   auto* button = go->AddComponent<platform::AudioButton>();
 
-  switch (spec.kind) {
+  switch (entry.kind) {
     case TabKind::Simple:
     case TabKind::Calendar: {
       auto* hit = build::Fill(go, {1, 1, 1, 0});
       button->SetTargetGraphic(hit);
       menu::SimpleTab* tab = nullptr;
-      if (spec.kind == TabKind::Calendar) {
+      if (entry.kind == TabKind::Calendar) {
         // A framed calendar page with today's day on it, both in the tab's colour.
         auto* calendar = go->AddComponent<menu::CalendarTab>();
         calendar->simpleColor = look.inactiveColor;
@@ -68,16 +68,16 @@ menu::TabToggles::ToggleButton* BuildButton(engine::GameObject* bar, const TabSp
         tab = calendar;
       } else {
         tab = go->AddComponent<menu::SimpleTab>();
-        tab->icon = engine::Ref(TabIcon(go, spec.icon, look.inactiveColor));
+        tab->icon = engine::Ref(TabIcon(go, entry.icon, look.inactiveColor));
       }
       tab->tabTextActiveColor = look.activeColor;
       tab->tabTextInactiveColor = look.inactiveColor;
-      tab->tabText = engine::Ref(TabLabel(go, spec.key, look.fontSize, true, look.inactiveColor));
+      tab->tabText = engine::Ref(TabLabel(go, entry.key, look.fontSize, true, look.inactiveColor));
       return tab;
     }
     case TabKind::GPStyle: {
       // The label is the button's own graphic; the view is a line under it.
-      auto* text = build::Localized(go, spec.key, look.fontSize, look.inactiveColor);
+      auto* text = build::Localized(go, entry.key, look.fontSize, look.inactiveColor);
       text->SetHorizontalOverflow(engine::HorizontalWrapMode::Overflow);
       button->SetTargetGraphic(text);
       auto* tab = go->AddComponent<menu::GPStyleTab>();
@@ -92,7 +92,7 @@ menu::TabToggles::ToggleButton* BuildButton(engine::GameObject* bar, const TabSp
       auto* hit = build::Fill(go, {1, 1, 1, 0});
       button->SetTargetGraphic(hit);
       auto* tab = go->AddComponent<menu::NameLineTab>();
-      TabLabel(go, spec.key, look.fontSize, false, look.activeColor);
+      TabLabel(go, entry.key, look.fontSize, false, look.activeColor);
       auto line = engine::ui::CreateUIObject("Off", go->transform());
       build::Rect(line.get(), {0.2f, 0}, {0.8f, 0}, {0, 8}, {0, 4});
       build::Fill(line.get(), look.activeColor);
@@ -107,7 +107,7 @@ menu::TabToggles::ToggleButton* BuildButton(engine::GameObject* bar, const TabSp
 }  // namespace
 
 menu::TabToggles* BuildTabBar(engine::Transform* parent, const std::string& name, Vector2 anchorMin, Vector2 anchorMax,
-                              Vector2 size, Vector2 position, const std::vector<TabSpec>& tabs,
+                              Vector2 size, Vector2 position, const std::vector<TabEntry>& tabs,
                               const TabBarLook& look) {
   auto object = engine::ui::CreateUIObject(name, parent);
   build::Rect(object.get(), anchorMin, anchorMax, size, position);

@@ -27,7 +27,7 @@ enum class TabKind { Simple, Calendar, GPStyle, NameLine };
 
 // One button of a bar: its object name, its title and its kind. An icon
 // glyph is drawn above the title of Simple and Calendar tabs when given.
-struct TabSpec {
+struct TabEntry {
   std::string name;
   shell::LocalizeKeys key;
   TabKind kind = TabKind::Simple;
@@ -44,11 +44,11 @@ struct TabBarLook {
 };
 
 // A bar object named `name` stretched between the anchors, with one button
-// per spec side by side in tab order (each anchored to its share of the
+// per entry side by side in tab order (each anchored to its share of the
 // width).
 menu::TabToggles* BuildTabBar(engine::Transform* parent, const std::string& name, engine::Vector2 anchorMin,
                               engine::Vector2 anchorMax, engine::Vector2 size, engine::Vector2 position,
-                              const std::vector<TabSpec>& tabs, const TabBarLook& look = {});
+                              const std::vector<TabEntry>& tabs, const TabBarLook& look = {});
 
 // Binds a bar to the children of fatherOfPages (its pages, in tab order).
 menu::PageTabToggle* BindPages(menu::TabToggles* bar, engine::GameObject* fatherOfPages,
